@@ -1,0 +1,28 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS system)
+find_package(cpprestsdk REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# cpprestsdk on Debian 12 needs OpenSSL and Boost.System named on the link line as well.
+add_library(vantorel_cpprest INTERFACE)
+target_link_libraries(vantorel_cpprest INTERFACE
+  cpprestsdk::cpprest OpenSSL::SSL OpenSSL::Crypto Boost::system Threads::Threads)
+
+pkg_check_modules(P11KIT REQUIRED IMPORTED_TARGET p11-kit-1)
+
+find_path(MBEDTLS_INCLUDE_DIR mbedtls/x509_csr.h REQUIRED)
+find_library(MBEDTLS_LIBRARY mbedtls REQUIRED)
+find_library(MBEDX509_LIBRARY mbedx509 REQUIRED)
+find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
+add_library(vantorel_mbedtls INTERFACE)
+target_include_directories(vantorel_mbedtls SYSTEM INTERFACE ${MBEDTLS_INCLUDE_DIR})
+target_link_libraries(vantorel_mbedtls INTERFACE
+  ${MBEDTLS_LIBRARY} ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY})
+
+pkg_check_modules(FIDO2 IMPORTED_TARGET libfido2)
+pkg_check_modules(CBOR IMPORTED_TARGET libcbor)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS html core base)
