@@ -1,0 +1,69 @@
+# The signing application: static library vantorel_app (everything but main, so the tests can
+# drive the window) and the executable vantorel-signer.
+function(vantorel_define_wx_gui_library)
+  # The GUI, the HTML pane and the IPC that hands links from a second start to the running client.
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS net html core base)
+  add_library(vantorel_app_wx INTERFACE)
+  target_include_directories(vantorel_app_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(vantorel_app_wx INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(vantorel_app_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(vantorel_app_wx INTERFACE ${wxWidgets_LIBRARIES})
+endfunction()
+vantorel_define_wx_gui_library()
+
+set(VANTOREL_APP_NAME "Vantorel Vaduru")
+set(VANTOREL_APP_SOURCES
+  htmltext.cpp
+  launchurl.cpp
+  logfilename.cpp
+  logtostream.cpp
+  mainwindow.cpp
+  mainwindowsigning.cpp
+  mainwindowworkflow.cpp
+  modelessdialog.cpp
+  pinwipeguard.cpp
+  serverorigin.cpp
+  serverurlsetting.cpp
+  singleinstance.cpp
+  vantorelsignerapp.cpp
+  workerthread.cpp)
+list(TRANSFORM VANTOREL_APP_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+add_library(vantorel_app STATIC ${VANTOREL_APP_SOURCES})
+target_include_directories(vantorel_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vantorel_app PUBLIC
+  vantorel_app_wx vantorel_facade cryptoutils vokt OpenSSL::Crypto vantorel_mbedtls)
+vantorel_warnings(vantorel_app)
+
+# The toolkit finds the resources in <prefix>/share/<app name> when the program runs from
+# <prefix>/bin: the build tree gets the same layout, so a build runs like an installation.
+set(VANTOREL_RESOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/Copyright.txt
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/logo.png)
+set(VANTOREL_BUILD_RESOURCES_DIR "${CMAKE_BINARY_DIR}/share/${VANTOREL_APP_NAME}")
+set(VANTOREL_BUILD_RESOURCES)
+foreach(resource ${VANTOREL_RESOURCES})
+  get_filename_component(name ${resource} NAME)
+  add_custom_command(OUTPUT "${VANTOREL_BUILD_RESOURCES_DIR}/${name}"
+    COMMAND ${CMAKE_COMMAND} -E copy ${resource} "${VANTOREL_BUILD_RESOURCES_DIR}/${name}"
+    DEPENDS ${resource})
+  list(APPEND VANTOREL_BUILD_RESOURCES "${VANTOREL_BUILD_RESOURCES_DIR}/${name}")
+endforeach()
+add_custom_target(vantorel_resources DEPENDS ${VANTOREL_BUILD_RESOURCES})
+
+add_executable(vantorel-signer ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+# The whole library: the application object registers itself with the toolkit from a static
+# initialiser that main does not reference.
+target_link_libraries(vantorel-signer PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantorel_app>")
+set_target_properties(vantorel-signer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(vantorel-signer vantorel_resources)
+vantorel_warnings(vantorel-signer)
+
+# Desktop integration: links of the vantorel-signer scheme start the client with the link as %u.
+set(VANTOREL_INSTALLED_EXECUTABLE "${CMAKE_INSTALL_PREFIX}/bin/vantorel-signer")
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/resources/vantorel-signer.desktop.in
+  ${CMAKE_BINARY_DIR}/vantorel-signer.desktop @ONLY)
+
+install(TARGETS vantorel-signer RUNTIME DESTINATION bin)
+install(FILES ${VANTOREL_RESOURCES} DESTINATION "share/${VANTOREL_APP_NAME}")
+install(FILES ${CMAKE_BINARY_DIR}/vantorel-signer.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/logo.png DESTINATION share/pixmaps RENAME vantorel-signer.png)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ManagedSession.h"
+
+// Closes the holder's session when the scope ends, whichever way it ends.
+class SessionGuard {
+public:
+    explicit SessionGuard(ManagedSession& session) noexcept;
+    ~SessionGuard();
+
+    SessionGuard(SessionGuard&& other) noexcept;
+    SessionGuard& operator=(SessionGuard&& other) noexcept;
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+
+private:
+    void closeSession() noexcept;
+
+    ManagedSession* m_session;
+};

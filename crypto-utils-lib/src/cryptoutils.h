@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Base32.h"
+#include "EcdsaSignatureDer.h"
+#include "ErrorText.h"
+#include "FinalizeGuard.h"
+#include "ILogTarget.h"
+#include "ManagedSession.h"
+#include "SessionGuard.h"
+
+#include <openssl/types.h>
+#include <p11-kit/pkcs11.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// PKCS#11 client of the token. Every call goes through the loader's function list g_ptr.
+// Operations named rv... return CKR_OK, the token library's own value, or one of
+// CKR_GENERAL_ERROR, CKR_FUNCTION_FAILED, CKR_ARGUMENTS_BAD, CKR_DATA_INVALID and
+// CKR_OBJECT_HANDLE_INVALID of their own; a std::string& err receives a short user-facing
+// sentence on failure while the detail goes to the log target.
+class CCryptoUtils {
+public:
+    CCryptoUtils();
+    explicit CCryptoUtils(corvalin::ILogTarget* target);
+    ~CCryptoUtils();
+
+    CCryptoUtils(const CCryptoUtils&) = delete;
+    CCryptoUtils& operator=(const CCryptoUtils&) = delete;
+
+    // Clears the engine and seeds the process-wide random generator on first use.
+    // Throws std::runtime_error("Failed to initialize rnd.") when seeding fails.
+    void Init();
+    void vFreeEngine();
+
+    // Opens a session on slot (closing the holder's previous one) and logs in. An already
+    // logged-in user counts as success. After a failed login the session stays open in the holder.
+    CK_RV rvGetLoggedInSession(ManagedSession& session, std::string& err, unsigned long slot, const std::string& pin,
+                               unsigned long userType, unsigned long flags);
+
+    // Slot operation bracket: C_Initialize, a logged-in session, work on it, then the session
+    // closed and C_Finalize on every exit path, exceptions included.
+    CK_RV rvInSlotBracket(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
+                          const std::function<CK_RV(ManagedSession&)>& work);
+
+    // Searches: *count is the capacity of handles on entry and the number found on return.
+    // One C_FindObjects call: a search returns at most its capacity.
+    CK_RV rvFindByLabelAndClass(ManagedSession& session, unsigned long objectClass, unsigned long* handles,
+                                unsigned long* count, const std::string& label);
+    CK_RV rvFindByIDAndClass(ManagedSession& session, unsigned long objectClass, unsigned long* handles,
+                             unsigned long* count, const unsigned char* id, unsigned long idLen);
+    CK_RV rvFindByClass(ManagedSession& session, unsigned long objectClass, unsigned long* handles,
+                        unsigned long* count);
+
+    // CKM_RSA_PKCS over data as given. *signatureLen: capacity on entry, signature length on success.
+    CK_RV rvSignHSM(unsigned long session, unsigned long key, const unsigned char* data, unsigned long dataLen,
+                    unsigned char* signature, unsigned long* signatureLen);
+
+    // One attribute by the two-pass read; value is untouched when the attribute is empty.
+    CK_RV rvLoadObjectAttribValue(std::string& err, unsigned long session, unsigned long object,
+                                  unsigned long attributeType, std::vector<unsigned char>& value);
+    // CKA_LABEL as text; CKA_ID as text when printable, otherwise as lowercase hexadecimal.
+    CK_RV rvLoadObjectLabelAndID(std::string& err, unsigned long session, unsigned long object, std::string& label,
+                                 std::string& id);
+    // CKA_KEY_TYPE as "RSA", "EC", "Generic", "DES3", "AES" or "Unknown"; logs to owner's target.
+    CK_RV rvGetKeyTypeStr(CCryptoUtils& owner, std::string& err, ManagedSession& session, unsigned long object,
+                          std::string& typeText);
+    CK_RV rvSetID(ManagedSession& session, unsigned long object, const std::vector<unsigned char>& id);
+    CK_RV rvSetLabel(ManagedSession& session, unsigned long object, const std::string& label);
+    // Destroys every object of the class with this CKA_ID (at most 256); stops at the first failure.
+    CK_RV rvDeleteObjects(ManagedSession& session, unsigned long objectClass, const std::vector<unsigned char>& id);
+
+    // Single-part RSA encryption and decryption; CKM_RSA_PKCS_OAEP uses SHA-1, MGF1-SHA1 and
+    // an empty label. output holds the result on CKR_OK; on CKR_BUFFER_TOO_SMALL its size is the
+    // length the token needs; on other failures after the Init call it is empty.
+    CK_RV rvRSAEncrypt(unsigned long mechanism, unsigned long session, unsigned long key,
+                       const std::vector<unsigned char>& input, std::vector<unsigned char>& output);
+    CK_RV rvRSADecrypt(unsigned long mechanism, unsigned long session, unsigned long key,
+                       const std::vector<unsigned char>& input, std::vector<unsigned char>& output);
+
+    // MAC by C_SignInit, one C_SignUpdate and C_SignFinal.
+    CK_RV rvHMAC(ManagedSession& session, unsigned long mechanism, unsigned long key,
+                 const std::vector<unsigned char>& data, std::vector<unsigned char>& mac);
+    // RFC 4226 HOTP of counter as exactly `digits` (1 to 8) decimal characters.
+    CK_RV rvHOTP(ManagedSession& session, unsigned long mechanism, unsigned long key, unsigned long digits,
+                 unsigned long long counter, std::string& otp);
+
+private:
+    struct EngineRelease {
+        void operator()(ENGINE* engine) const noexcept;
+    };
+
+    static constexpr int kLogWarning = 40;
+
+    template <typename... Args>
+    void logFormatted(int level, const char* format, Args... args) const
+    {
+        if (logTarget != nullptr) {
+            logTarget->log(level, format, args...);
+        }
+    }
+
+    CK_RV rvFindObjects(ManagedSession& session, CK_ATTRIBUTE* attributes, unsigned long attributeCount,
+                        unsigned long* handles, unsigned long* count);
+    CK_RV rvReadAttribute(unsigned long session, unsigned long object, unsigned long attributeType,
+                          std::vector<unsigned char>& value) const;
+
+    CK_BBOOL ckTrue = CK_TRUE;
+    CK_BBOOL ckFalse = CK_FALSE;
+    CK_BBOOL ckTrue2 = CK_TRUE;
+    CK_BBOOL ckFalse2 = CK_FALSE;
+    corvalin::ILogTarget* logTarget = nullptr;
+    std::unique_ptr<ENGINE, EngineRelease> engine;
+};

@@ -1,0 +1,262 @@
+#include "mainwindow.h"
+
+#include "modelessdialog.h"
+#include "serverorigin.h"
+#include "serverurlsetting.h"
+#include "vantorelsignerapp.h"
+#include "vokt.h"
+
+#include <wx/aboutdlg.h>
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/html/htmlwin.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+#include <wx/textdlg.h>
+#include <wx/txtstrm.h>
+#include <wx/utils.h>
+#include <wx/valtext.h>
+#include <wx/wfstream.h>
+
+const char* const STARTUP_DEFAULT_SERVER_URL = "https://orchestrator-demo.vantorel.com";
+
+namespace {
+
+constexpr int CLOSE_CHECK_INTERVAL_MS = 50;
+
+wxString ResourcePath(const wxString& name)
+{
+    return wxStandardPaths::Get().GetResourcesDir() + wxFileName::GetPathSeparator() + name;
+}
+
+wxString ReadLicenceText()
+{
+    wxString licence;
+    wxFileInputStream file(ResourcePath("Copyright.txt"));
+    if (!file.IsOk()) {
+        return licence;
+    }
+    wxTextInputStream text(file, " \t", wxConvUTF8);
+    while (file.CanRead() && !file.Eof()) {
+        licence += text.ReadLine() + "\n";
+    }
+    return licence;
+}
+
+}  // namespace
+
+wxIMPLEMENT_CLASS(CMainWindow, wxFrame);
+
+wxBEGIN_EVENT_TABLE(CMainWindow, wxFrame)
+    EVT_CLOSE(CMainWindow::OnCloseWindow)
+    EVT_HTML_LINK_CLICKED(ID_HTMLWINDOW, CMainWindow::OnHtmlwindowLinkClicked)
+    EVT_MENU(wxID_ABOUT, CMainWindow::OnAboutClick)
+    EVT_MENU(wxID_PREFERENCES, CMainWindow::OnPreferencesClick)
+wxEND_EVENT_TABLE()
+
+CMainWindow::CMainWindow()
+{
+    Init();
+}
+
+CMainWindow::CMainWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                         const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+CMainWindow::~CMainWindow() = default;
+
+bool CMainWindow::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                         const wxSize& size, long style)
+{
+    wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+    CreateControls();
+    if (GetSizer()) {
+        GetSizer()->SetSizeHints(this);
+    }
+    Centre();
+    return true;
+}
+
+void CMainWindow::Init()
+{
+    m_statusText = nullptr;
+    m_gauge = nullptr;
+    m_htmlWindow = nullptr;
+    m_toolsMenu = nullptr;
+    m_dialog = nullptr;
+    m_closing = false;
+    m_runInProgress = false;
+    m_pinLocked = false;
+    m_runningWorkers = 0;
+    m_closeTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DestroyWhenWorkersReturned(); }, m_closeTimer.GetId());
+}
+
+void CMainWindow::CreateControls()
+{
+    // Menus and controls belong to the frame once attached to it.
+    auto* menuBar = new wxMenuBar;
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(wxID_ABOUT, _("About"), wxEmptyString, wxITEM_NORMAL);
+    menuBar->Append(helpMenu, _("&Help"));
+    m_toolsMenu = new wxMenu;
+    m_toolsMenu->Append(wxID_PREFERENCES, _("Preferences..."), wxEmptyString, wxITEM_NORMAL);
+    menuBar->Append(m_toolsMenu, _("Tools"));
+    SetMenuBar(menuBar);
+
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(frameSizer);
+    auto* innerSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(innerSizer, 0, wxEXPAND | wxALL, 5);
+
+    auto* title = new wxStaticText(this, wxID_STATIC, _("Vantorel Vaduru"));
+    title->SetFont(wxFont(24, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString));
+    innerSizer->Add(title, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* separator = new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxSize(400, -1), wxLI_HORIZONTAL);
+    innerSizer->Add(separator, 0, wxEXPAND | wxALL, 5);
+
+    m_statusText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    m_statusText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString));
+    m_statusText->Wrap(300);
+    innerSizer->Add(m_statusText, 0, wxEXPAND | wxALL, 5);
+
+    auto* gaugeRow = new wxBoxSizer(wxHORIZONTAL);
+    innerSizer->Add(gaugeRow, 0, wxEXPAND | wxALL, 5);
+    m_gauge = new wxGauge(this, ID_GAUGE, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
+    m_gauge->SetValue(1);
+    gaugeRow->Add(m_gauge, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    m_htmlWindow = new wxHtmlWindow(this, ID_HTMLWINDOW, wxDefaultPosition, wxSize(200, 150),
+                                    wxHW_SCROLLBAR_AUTO | wxSUNKEN_BORDER | wxHSCROLL | wxVSCROLL, "htmlWindow");
+    m_htmlWindow->SetPage(wxEmptyString);
+    frameSizer->Add(m_htmlWindow, 1, wxEXPAND | wxALL, 5);
+
+#ifdef __WXOSX__
+    // The toolkit shows Preferences in the application menu: the Tools menu stays in
+    // m_toolsMenu, off the bar. Elsewhere the bar keeps it, or Preferences would be unreachable.
+    menuBar->Remove(1);
+#endif
+
+    Bind(wxEVT_THREAD, &CMainWindow::OnWorkerEvent, this, WORKER_EVENT_ID);
+
+    m_serverUrl = std::string(ServerUrlSetting::Read(STARTUP_DEFAULT_SERVER_URL).utf8_str());
+    m_api.SetBaseURL(m_serverUrl);
+
+    iLoadLib(&gs_p11Library);
+
+    if (wxTheApp->argc > 1) {
+        PostWorkerEvent(*this, WORKER_URL_RECEIVED, wxTheApp->argv[1]);
+    }
+}
+
+void CMainWindow::OnCloseWindow(wxCloseEvent&)
+{
+    m_closing = true;
+    // The window goes away at once; it is destroyed, with its facade, only after every worker
+    // that still uses it has returned.
+    Hide();
+    DestroyWhenWorkersReturned();
+}
+
+void CMainWindow::DestroyWhenWorkersReturned()
+{
+    if (m_runningWorkers.load() == 0) {
+        m_closeTimer.Stop();
+        Destroy();
+    } else if (!m_closeTimer.IsRunning()) {
+        m_closeTimer.Start(CLOSE_CHECK_INTERVAL_MS);
+    }
+}
+
+void CMainWindow::WorkerStarted()
+{
+    ++m_runningWorkers;
+}
+
+void CMainWindow::WorkerReturned()
+{
+    --m_runningWorkers;
+}
+
+bool CMainWindow::HasRunningWorkers() const
+{
+    return m_runningWorkers.load() != 0;
+}
+
+void CMainWindow::OnHtmlwindowLinkClicked(wxHtmlLinkEvent& event)
+{
+    const wxString target = event.GetLinkInfo().GetHref();
+    // Only web links reach the browser: the target may come from the server.
+    if (target.StartsWith("http://") || target.StartsWith("https://")) {
+        wxLaunchDefaultBrowser(target);
+        return;
+    }
+    event.Skip();
+}
+
+void CMainWindow::OnAboutClick(wxCommandEvent&)
+{
+    wxAboutDialogInfo info;
+    info.SetName(wxTheApp->GetAppName());
+    info.SetVersion(wxString::Format(_("V%u.%u.%u"), APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_MICRO));
+    info.SetDescription(_("This application allows you to sign documents using Tessik security modules."));
+    info.SetCopyright("(C) 2026 Vantorel Systems");
+    info.SetLicence(ReadLicenceText());
+    info.SetWebSite("https://www.vantorel.com", _("For more information, please visit our website."));
+    info.AddDeveloper("Vantorel Systems");
+    wxIcon icon;
+    icon.CopyFromBitmap(GetBitmapResource("logo.png"));
+    info.SetIcon(icon);
+    wxAboutBox(info, this);
+}
+
+void CMainWindow::OnPreferencesClick(wxCommandEvent&)
+{
+    const wxString current = ServerUrlSetting::Read(VantorelApiHelper::DEFAULT_BASE_URL);
+    wxTextEntryDialog dialog(this, _("Please enter the server URL:"), _("Server URL"), current,
+                             wxOK | wxCANCEL | wxCENTRE);
+    dialog.SetTextValidator(wxTextValidator(wxFILTER_EMPTY | wxFILTER_ASCII));
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    const std::string url(dialog.GetValue().utf8_str());
+    // http only for this machine; anything else must be https with a host.
+    if (!ServerOrigin::IsAcceptableServerUrl(url)) {
+        wxMessageDialog(this, _("Invalid user server URL."), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE)
+            .ShowModal();
+        return;
+    }
+    m_serverUrl = url;
+    ServerUrlSetting::Write(dialog.GetValue());
+    // A running run keeps the base URL it started with; the new one applies when it ends.
+    if (m_runInProgress) {
+        m_pendingBaseUrl = url;
+    } else {
+        m_api.SetBaseURL(url);
+    }
+}
+
+wxBitmap CMainWindow::GetBitmapResource(const wxString& name)
+{
+    return wxBitmap(ResourcePath(name), wxBITMAP_TYPE_PNG);
+}
+
+wxIcon CMainWindow::GetIconResource(const wxString&)
+{
+    return wxNullIcon;
+}
+
+bool CMainWindow::ShowToolTips()
+{
+    return true;
+}

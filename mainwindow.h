@@ -1,0 +1,111 @@
+#pragma once
+
+#include "VantorelApiHelper.h"
+#include "workerthread.h"
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/icon.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCryptoUtils;
+class CModelessDialog;
+class wxGauge;
+class wxHtmlLinkEvent;
+class wxHtmlWindow;
+class wxMenu;
+class wxStaticText;
+struct ManagedSession;
+
+constexpr int ID_CMAINWINDOW = 10000;
+constexpr int ID_GAUGE = 10001;
+constexpr int ID_HTMLWINDOW = 10003;
+
+// Server URL used when none is stored: the orchestrator's demonstration deployment.
+extern const char* const STARTUP_DEFAULT_SERVER_URL;
+
+// The client's only window: progress of a signing run, the run's state and the service facade.
+// The worker event handler is the workflow's state machine; one run at a time.
+class CMainWindow : public wxFrame
+{
+public:
+    CMainWindow();
+    CMainWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                long style);
+    ~CMainWindow() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                long style);
+    void Init();
+    void CreateControls();
+
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnHtmlwindowLinkClicked(wxHtmlLinkEvent& event);
+    void OnAboutClick(wxCommandEvent& event);
+    void OnPreferencesClick(wxCommandEvent& event);
+    void OnWorkerEvent(wxThreadEvent& event);
+
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+    static bool ShowToolTips();
+
+    // Posts a progress line (HTML) to this window unless it is closing.
+    void SendMessage(const wxString& text);
+
+    bool ParseUrlParams(const wxString& url, std::string& token, std::string& jwt, std::string& api);
+    void AcceptDoc(std::shared_ptr<void>& payload);
+    void PollDocReady(std::shared_ptr<void>& payload);
+
+    std::string GetPIN(wxWindow* parent, unsigned long& slot);
+    void Sign(const std::string& pin, unsigned long slot, std::vector<unsigned char>& signature);
+    unsigned long GetKeyHandle(CCryptoUtils& crypto, ManagedSession& session, const std::string& label);
+
+    // Bookkeeping of CWorkerThread: the window is destroyed only when no worker is left.
+    void WorkerStarted();
+    void WorkerReturned();
+    bool HasRunningWorkers() const;
+
+    wxStaticText* m_statusText;
+    wxGauge* m_gauge;
+    wxHtmlWindow* m_htmlWindow;
+    wxMenu* m_toolsMenu;
+    VantorelApiHelper m_api;
+    std::atomic<bool> m_closing;
+    std::string m_token;
+    std::shared_ptr<std::vector<unsigned char>> m_hash;
+    CModelessDialog* m_dialog;
+
+private:
+    void OnLaunchUrl(const wxString& url);
+    void OnUpdateRequired(const wxString& downloadUrl);
+    void OnWaiting();
+    void OnDocumentReady();
+    void OnFailed(const wxString& message);
+    void AppendToPane(const wxString& html);
+    void StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&));
+    void EndRun();
+    void DestroyWhenWorkersReturned();
+    void ShowError(wxWindow* parent, const wxString& message);
+    std::vector<std::string> TrustedServerUrls() const;
+
+    // The configured server URL: stored in the preferences or the start-up default.
+    std::string m_serverUrl;
+    // From an accepted launch URL until its run ends; a link arriving meanwhile is held.
+    bool m_runInProgress;
+    wxString m_heldLaunchUrl;
+    // A base URL chosen in the Preferences during a run, applied when the run ends.
+    std::string m_pendingBaseUrl;
+    // Set by GetPIN when the token refused the PIN as locked: no retry is offered then.
+    bool m_pinLocked;
+    std::atomic<int> m_runningWorkers;
+    wxTimer m_closeTimer;
+
+    wxDECLARE_CLASS(CMainWindow);
+    wxDECLARE_NO_COPY_CLASS(CMainWindow);
+    wxDECLARE_EVENT_TABLE();
+};

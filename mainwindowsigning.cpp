@@ -1,0 +1,197 @@
+// The end of a run on the GUI thread: PIN entry, signing on the token and upload.
+#include "mainwindow.h"
+
+#include "FinalizeGuard.h"
+#include "SessionGuard.h"
+#include "cryptoutils.h"
+#include "mbedtlsmpi.h"
+#include "msg_exception.h"
+#include "pinwipeguard.h"
+#include "vantorelsignerapp.h"
+#include "vokt.h"
+
+#include <wx/gauge.h>
+#include <wx/html/htmlwin.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+
+#include <exception>
+
+namespace {
+
+constexpr size_t SIGNATURE_CAPACITY = 4096;
+constexpr size_t RAW_SIGNATURE_LENGTH = 64;
+constexpr size_t COORDINATE_LENGTH = 32;
+constexpr unsigned long MAX_KEYS = 64;
+const char* const SIGNING_KEY_LABEL = "vantorel";
+
+std::string ToUtf8(const wxString& text)
+{
+    const wxScopedCharBuffer buffer = text.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+msg_exception CodedFailure(const wxString& format, CK_RV rv)
+{
+    return msg_exception(ToUtf8(wxString::Format(format, static_cast<unsigned>(rv))));
+}
+
+// Overwrites the characters of a PIN held by the toolkit's string type.
+void WipeText(wxString& text)
+{
+    text.replace(0, text.length(), text.length(), wxUniChar(' '));
+    text.clear();
+}
+
+}  // namespace
+
+void CMainWindow::OnDocumentReady()
+{
+    AppendToPane(_("Document ready."));
+    m_gauge->SetValue(0);
+
+    unsigned long slot = 0;
+    std::string pin = GetPIN(this, slot);
+    PinWipeGuard wipePin(pin);
+    // A locked PIN stays locked: asking again would only repeat the refusal.
+    while (pin.empty() && !m_pinLocked &&
+           wxMessageBox(_("Do you want to try again?"), _("Retry"), wxYES_NO | wxCENTRE, this) == wxYES) {
+        pin = GetPIN(this, slot);
+    }
+    if (!pin.empty()) {
+        try {
+            std::vector<unsigned char> signature(SIGNATURE_CAPACITY, 0);
+            AppendToPane(_("Signing."));
+            Sign(pin, slot, signature);
+            AppendToPane(_("Uploading signature."));
+            m_api.UploadDocumentSignature(m_token, signature);
+            AppendToPane(_("Done."));
+        } catch (const std::exception& error) {
+            wxMessageBox(wxString::FromUTF8(error.what()), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, this);
+        }
+    }
+    m_statusText->SetLabel(wxEmptyString);
+    EndRun();
+}
+
+std::string CMainWindow::GetPIN(wxWindow* parent, unsigned long& slot)
+{
+    m_pinLocked = false;
+    wxPasswordEntryDialog dialog(parent, _("Please enter the Tessik device PIN"), _("PIN required"), wxEmptyString,
+                                 wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::string();
+    }
+    wxString entered = dialog.GetValue();
+    std::string pin = ToUtf8(entered);
+    WipeText(entered);
+    dialog.SetValue(wxEmptyString);
+
+    wxString failure;
+    if (g_ptr == nullptr) {
+        failure = _("Failed to initialize vokt library.");
+    } else {
+        // Finalised on return even when the initialisation fails.
+        FinalizeGuard finalize;
+        CK_RV rv = g_ptr->C_Initialize(nullptr);
+        CK_ULONG count = 0;
+        if (rv != CKR_OK) {
+            wxLogError("C_Initialize failed: 0x%lx", rv);
+            failure = _("Failed to initialize vokt library.");
+        } else if ((rv = g_ptr->C_GetSlotList(CK_TRUE, nullptr, &count)) != CKR_OK) {
+            wxLogError("C_GetSlotList failed: 0x%lx", rv);
+            failure = _("Failed to find Tessik devices.");
+        } else if (count == 0) {
+            failure = _("No Tessik devices found - please insert one and try again.");
+        } else if ((count = 1, rv = g_ptr->C_GetSlotList(CK_TRUE, &slot, &count)) != CKR_OK) {
+            // More than one token present answers CKR_BUFFER_TOO_SMALL: exactly one must be there.
+            wxLogError("C_GetSlotList failed: 0x%lx", rv);
+            failure = _("Failed to find Tessik devices.");
+        } else {
+            CCryptoUtils crypto(&wxGetApp());
+            ManagedSession session;
+            SessionGuard closeSession(session);
+            std::string error;
+            rv = crypto.rvGetLoggedInSession(session, error, slot, pin, CKU_USER, CKF_SERIAL_SESSION);
+            if (rv != CKR_OK) {
+                failure = wxString::FromUTF8(error);
+                m_pinLocked = rv == CKR_PIN_LOCKED;
+            }
+        }
+    }
+    if (!failure.empty()) {
+        PinWipeGuard wipePin(pin);
+        ShowError(parent, failure);
+        return std::string();
+    }
+    return pin;
+}
+
+void CMainWindow::Sign(const std::string& pin, unsigned long slot, std::vector<unsigned char>& signature)
+{
+    if (g_ptr == nullptr) {
+        throw msg_exception(ToUtf8(_("Failed to initialize vokt library.")));
+    }
+    const CK_RV initRv = g_ptr->C_Initialize(nullptr);
+    if (initRv != CKR_OK) {
+        throw CodedFailure(_("Failed to check for existing key pair, code %x"), initRv);
+    }
+    FinalizeGuard finalize;
+    CCryptoUtils crypto(&wxGetApp());
+    ManagedSession session;
+    SessionGuard closeSession(session);
+    std::string error;
+    if (crypto.rvGetLoggedInSession(session, error, slot, pin, CKU_USER, CKF_SERIAL_SESSION) != CKR_OK) {
+        throw msg_exception(error);
+    }
+    const CK_OBJECT_HANDLE key = GetKeyHandle(crypto, session, SIGNING_KEY_LABEL);
+
+    signature.resize(SIGNATURE_CAPACITY);
+    CK_MECHANISM mechanism = {CKM_ECDSA, nullptr, 0};
+    CK_RV rv = g_ptr->C_SignInit(session.hSession, &mechanism, key);
+    if (rv != CKR_OK) {
+        throw CodedFailure(_("Failed to initialize signing of document, code %x"), rv);
+    }
+    CK_ULONG length = SIGNATURE_CAPACITY;
+    rv = g_ptr->C_Sign(session.hSession, m_hash->data(), m_hash->size(), signature.data(), &length);
+    if (rv != CKR_OK) {
+        throw CodedFailure(_("Failed to sign document, code %x"), rv);
+    }
+    if (length != RAW_SIGNATURE_LENGTH) {
+        throw msg_exception(ToUtf8(_("Failed to sign document - invalid signature returned.")));
+    }
+    MbedtlsMpi r, s;
+    size_t derLength = SIGNATURE_CAPACITY;
+    if (mbedtls_mpi_read_binary(r.get(), signature.data(), COORDINATE_LENGTH) != 0 ||
+        mbedtls_mpi_read_binary(s.get(), signature.data() + COORDINATE_LENGTH, COORDINATE_LENGTH) != 0 ||
+        ecdsa_signature_to_asn1(r.get(), s.get(), signature.data(), &derLength) != 0) {
+        throw msg_exception(ToUtf8(_("Failed to sign document - unable to encode signature.")));
+    }
+    signature.resize(derLength);
+}
+
+unsigned long CMainWindow::GetKeyHandle(CCryptoUtils& crypto, ManagedSession& session, const std::string& label)
+{
+    CK_OBJECT_HANDLE handles[MAX_KEYS] = {};
+    unsigned long count = MAX_KEYS;
+    const CK_RV rv = crypto.rvFindByLabelAndClass(session, CKO_PRIVATE_KEY, handles, &count, label);
+    if (rv != CKR_OK) {
+        wxLogError("rvFindByLabelAndClass failed: 0x%lx", rv);
+        throw msg_exception(ToUtf8(_("Unable to perform Tessik find operation.")));
+    }
+    if (count > 1) {
+        throw msg_exception(ToUtf8(_("Device contains multiple signing keys!")));
+    }
+    if (count == 0) {
+        throw msg_exception(ToUtf8(_("Unable to find the signing key pair on the Tessik device.")));
+    }
+    return handles[0];
+}
+
+void CMainWindow::ShowError(wxWindow* parent, const wxString& message)
+{
+    wxMessageBox(message, _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
+}

@@ -1,0 +1,208 @@
+// The worker event handler and the steps before signing: launch URL, acceptance, polling.
+#include "mainwindow.h"
+
+#include "htmltext.h"
+#include "launchurl.h"
+#include "modelessdialog.h"
+#include "serverorigin.h"
+#include "vantorelsignerapp.h"
+
+#include <wx/gauge.h>
+#include <wx/html/htmlwin.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include <exception>
+
+namespace {
+
+constexpr int POLL_PAUSE_MS = 1000;
+constexpr int POLL_PAUSE_SLICE_MS = 50;
+
+wxString FailureText(const wxString& withMessage, const wxString& unknown, const std::exception& error)
+{
+    const wxString message = wxString::FromUTF8(error.what());
+    return message.empty() ? unknown : wxString::Format(withMessage, message);
+}
+
+std::string VersionText()
+{
+    return std::string(
+        wxString::Format(_("%u.%u.%u"), APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_MICRO).utf8_str());
+}
+
+}  // namespace
+
+void CMainWindow::OnWorkerEvent(wxThreadEvent& event)
+{
+    if (m_closing) {
+        return;
+    }
+    const int code = event.GetInt();
+    if (code == WORKER_FAILED || code == WORKER_WAITING || code == WORKER_DOCUMENT_READY ||
+        code == WORKER_UPDATE_REQUIRED) {
+        if (m_dialog != nullptr) {
+            m_dialog->Destroy();
+            m_dialog = nullptr;
+        }
+    }
+    switch (code) {
+    case WORKER_FAILED: OnFailed(event.GetString()); break;
+    case WORKER_PROGRESS: AppendToPane(event.GetString()); break;
+    case WORKER_WAITING: OnWaiting(); break;
+    case WORKER_DOCUMENT_READY: OnDocumentReady(); break;
+    case WORKER_UPDATE_REQUIRED: OnUpdateRequired(event.GetString()); break;
+    case WORKER_URL_RECEIVED: OnLaunchUrl(event.GetString()); break;
+    default: break;
+    }
+}
+
+void CMainWindow::SendMessage(const wxString& text)
+{
+    if (!m_closing) {
+        PostWorkerEvent(*this, WORKER_PROGRESS, text);
+    }
+}
+
+bool CMainWindow::ParseUrlParams(const wxString& url, std::string& token, std::string& jwt, std::string& api)
+{
+    return LaunchUrl::Parse(url, token, jwt, api);
+}
+
+void CMainWindow::OnLaunchUrl(const wxString& url)
+{
+    // One run at a time: the running run keeps its token, bearer value, base URL and hash.
+    if (m_runInProgress) {
+        m_heldLaunchUrl = url;
+        wxLogMessage("%s", "A signing run is in progress: the new link waits until it ends.");
+        return;
+    }
+    std::string token, jwt, api;
+    if (!ParseUrlParams(url, token, jwt, api)) {
+        AppendToPane(_("<br/>Failed to parse parameters."));
+        return;
+    }
+    // The link must not send the user's token to a server of the link writer's choosing.
+    if (!api.empty() && !ServerOrigin::IsTrusted(api, TrustedServerUrls())) {
+        const wxString host = wxString::FromUTF8(ServerOrigin::HostForMessage(api));
+        wxLogWarning("Link refused: it names the server %s, which is not the configured server.", host);
+        AppendToPane(wxString::Format(
+            _("The link names the server %s, which is not the configured server; the link was refused."),
+            HtmlText::Escape(host)));
+        return;
+    }
+    m_token = token;
+    m_api.authorization = "Bearer " + jwt;
+    if (!api.empty()) {
+        m_api.SetBaseURL(api);
+        AppendToPane(wxString::Format("<br/>Connecting to: %s", HtmlText::Escape(wxString::FromUTF8(api))));
+        AppendToPane(_("Confirm location from a registered device."));
+    }
+    m_runInProgress = true;
+    StartJob(&CMainWindow::AcceptDoc);
+}
+
+void CMainWindow::OnUpdateRequired(const wxString& downloadUrl)
+{
+    AppendToPane(wxString::Format(_("Please <a href='%s'>download</a> a newer version of the signing application."),
+                                  HtmlText::Escape(downloadUrl)));
+    m_gauge->SetValue(0);
+    EndRun();
+}
+
+void CMainWindow::OnWaiting()
+{
+    m_statusText->SetLabel(_("Waiting for location data..."));
+    m_gauge->Pulse();
+    StartJob(&CMainWindow::PollDocReady);
+}
+
+void CMainWindow::OnFailed(const wxString& message)
+{
+    m_gauge->SetValue(0);
+    m_statusText->SetLabel(wxEmptyString);
+    wxMessageBox(message, _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, this);
+    EndRun();
+}
+
+void CMainWindow::AcceptDoc(std::shared_ptr<void>& payload)
+{
+    const std::string token = *std::static_pointer_cast<std::string>(payload);
+    try {
+        const std::string updateUrl = m_api.GetUpdateUrl("vaduru", VersionText());
+        if (!updateUrl.empty()) {
+            PostWorkerEvent(*this, WORKER_UPDATE_REQUIRED, wxString::FromUTF8(updateUrl));
+            return;
+        }
+        m_api.AcceptForSigning(token);
+        PostWorkerEvent(*this, WORKER_WAITING);
+    } catch (const std::exception& error) {
+        PostWorkerEvent(*this, WORKER_FAILED,
+                        FailureText(_("Failed to accept document for signing: %s"),
+                                    _("Failed to accept document for signing - unknown error."), error));
+    }
+}
+
+void CMainWindow::PollDocReady(std::shared_ptr<void>& payload)
+{
+    const std::string token = *std::static_pointer_cast<std::string>(payload);
+    try {
+        if (m_api.VerifyDocumentReadyForSigning(token)) {
+            m_hash = m_api.GetDocumentHash(token);
+            PostWorkerEvent(*this, WORKER_DOCUMENT_READY);
+            return;
+        }
+        // A closing window ends the poll at once, also during the pause.
+        for (int waited = 0; waited < POLL_PAUSE_MS && !m_closing; waited += POLL_PAUSE_SLICE_MS) {
+            wxMilliSleep(POLL_PAUSE_SLICE_MS);
+        }
+        if (!m_closing) {
+            PostWorkerEvent(*this, WORKER_WAITING);
+        }
+    } catch (const std::exception& error) {
+        PostWorkerEvent(*this, WORKER_FAILED,
+                        FailureText(_("Failed to check if document is ready for signing: %s"),
+                                    _("Failed to check if document is ready for signing - unknown error."), error));
+    }
+}
+
+void CMainWindow::StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&))
+{
+    std::shared_ptr<void> payload = std::make_shared<std::string>(m_token);
+    WorkerJob job = [step](CMainWindow& window, std::shared_ptr<void>& jobPayload) { (window.*step)(jobPayload); };
+    auto thread = std::make_unique<CWorkerThread>(this, std::move(payload), std::move(job));
+    if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) {
+        thread.reset();
+        wxLogError("Can't create thread!");
+        // No event of this job will come: the run is over, a new link may start the next one.
+        EndRun();
+        return;
+    }
+    // A running detached thread deletes itself when Entry returns.
+    thread.release();
+}
+
+void CMainWindow::EndRun()
+{
+    m_runInProgress = false;
+    if (!m_pendingBaseUrl.empty()) {
+        m_api.SetBaseURL(m_pendingBaseUrl);
+        m_pendingBaseUrl.clear();
+    }
+    if (!m_heldLaunchUrl.empty()) {
+        PostWorkerEvent(*this, WORKER_URL_RECEIVED, m_heldLaunchUrl);
+        m_heldLaunchUrl.clear();
+    }
+}
+
+void CMainWindow::AppendToPane(const wxString& html)
+{
+    m_htmlWindow->AppendToPage(wxString::Format("<br/>%s", html));
+}
+
+std::vector<std::string> CMainWindow::TrustedServerUrls() const
+{
+    return {m_serverUrl, STARTUP_DEFAULT_SERVER_URL, VantorelApiHelper::DEFAULT_BASE_URL};
+}

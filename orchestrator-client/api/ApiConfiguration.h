@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cpprest/http_client.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace orchestrator {
+namespace api {
+
+// Settings shared by every request: base URL, user agent, default headers, API keys and the
+// HTTP client settings. The response handler writes a default header on a task thread while
+// other threads read, so every access takes the lock and readers get copies; the getters
+// return const values so that writing into a returned copy does not compile.
+class ApiConfiguration
+{
+public:
+    // The client settings are the library's defaults except that redirects are not followed:
+    // a followed redirect re-sends a POST as a GET and carries the Authorization header to
+    // whatever host the Location names.
+    ApiConfiguration();
+    virtual ~ApiConfiguration() = default;
+
+    ApiConfiguration(const ApiConfiguration&) = delete;
+    ApiConfiguration& operator=(const ApiConfiguration&) = delete;
+
+    std::string getBaseUrl() const;
+    void setBaseUrl(const std::string& value);
+
+    std::string getUserAgent() const;
+    void setUserAgent(const std::string& value);
+
+    const std::map<std::string, std::string> getDefaultHeaders() const;
+    // Inserts the header or replaces its value.
+    void setDefaultHeader(const std::string& name, const std::string& value);
+
+    // An empty text when the key was never set.
+    std::string getApiKey(const std::string& key) const;
+    void setApiKey(const std::string& key, const std::string& value);
+
+    const web::http::client::http_client_config getHttpConfig() const;
+    void setHttpConfig(const web::http::client::http_client_config& value);
+
+private:
+    mutable std::mutex m_Mutex;
+    std::string m_BaseUrl;
+    std::map<std::string, std::string> m_DefaultHeaders;
+    std::map<std::string, std::string> m_ApiKeys;
+    web::http::client::http_client_config m_HttpConfig;
+    std::string m_UserAgent;
+};
+
+} // namespace api
+} // namespace orchestrator

@@ -1,0 +1,224 @@
+#include "api/EndpointOperation.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <cpprest/http_msg.h>
+
+#include "api/ApiClient.h"
+#include "api/ApiConfiguration.h"
+#include "model/HttpContent.h"
+#include "model/IHttpBody.h"
+#include "model/JsonBody.h"
+#include "model/MultipartFormData.h"
+
+namespace orchestrator::api {
+
+namespace {
+
+const std::string jsonMediaType = "application/json";
+const std::string multipartMediaType = "multipart/form-data";
+const std::string urlEncodedMediaType = "application/x-www-form-urlencoded";
+
+bool isUnreservedPathByte(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+           byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+// Every byte that could end or change the segment ("/", "?", "#", "%", ...) is escaped.
+std::string percentEncodePathSegment(const std::string& value)
+{
+    std::string encoded;
+    for (const char character : value) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (isUnreservedPathByte(byte)) {
+            encoded += character;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            encoded += escaped;
+        }
+    }
+    return encoded;
+}
+
+// Even encoded, these would name the collection or a parent instead of one session.
+bool isUnsafePathSegment(const std::string& value)
+{
+    return value.empty() || value == "." || value == "..";
+}
+
+std::shared_ptr<std::istream> readWholeBody(web::http::http_response& response)
+{
+    return std::make_shared<std::stringstream>(response.extract_utf8string(true).get());
+}
+
+} // namespace
+
+EndpointOperation::EndpointOperation(std::string className, std::string operationName, std::string method,
+                                     std::string pathLiteral)
+    : className(std::move(className))
+    , operationName(std::move(operationName))
+    , method(std::move(method))
+    , pathLiteral(std::move(pathLiteral))
+{
+}
+
+EndpointOperation& EndpointOperation::pathParameter(std::string name, std::string value)
+{
+    pathParameters.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+EndpointOperation& EndpointOperation::queryParameter(std::string name, std::string value)
+{
+    queryParameters.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+EndpointOperation& EndpointOperation::produces(std::unordered_set<std::string> mediaTypes)
+{
+    producedMediaTypes = std::move(mediaTypes);
+    return *this;
+}
+
+EndpointOperation& EndpointOperation::consumes(std::unordered_set<std::string> mediaTypes)
+{
+    consumedMediaTypes = std::move(mediaTypes);
+    return *this;
+}
+
+EndpointOperation& EndpointOperation::bodyParameter(std::string name, std::shared_ptr<const model::ModelBase> model)
+{
+    hasBodyParameter = true;
+    bodyParameterName = std::move(name);
+    bodyModel = std::move(model);
+    return *this;
+}
+
+pplx::task<void> EndpointOperation::callWithoutResult(const std::shared_ptr<const ApiClient>& apiClient) const
+{
+    return send(apiClient).bodyText.then([](std::string) {});
+}
+
+EndpointOperation::PendingAnswer EndpointOperation::send(const std::shared_ptr<const ApiClient>& apiClient) const
+{
+    checkBodyGiven();
+    const std::shared_ptr<const ApiConfiguration> configuration = apiClient->getConfiguration();
+    const std::string path = substitutedPath();
+
+    std::map<utility::string_t, utility::string_t> queryParams;
+    std::map<utility::string_t, utility::string_t> headerParams(configuration->getDefaultHeaders());
+    std::map<utility::string_t, utility::string_t> formParams;
+    std::map<utility::string_t, std::shared_ptr<model::HttpContent>> fileParams;
+
+    const std::string responseMediaType = chooseResponseMediaType();
+    headerParams["Accept"] = responseMediaType;
+
+    for (const auto& [name, value] : queryParameters) {
+        queryParams[name] = value;
+    }
+
+    std::string requestContentType;
+    std::shared_ptr<model::IHttpBody> body;
+    if (consumedMediaTypes.empty() || consumedMediaTypes.count(jsonMediaType) != 0) {
+        requestContentType = jsonMediaType;
+        if (hasBodyParameter) {
+            body = std::make_shared<model::JsonBody>(bodyModel->toJson());
+        }
+    } else if (consumedMediaTypes.count(multipartMediaType) != 0) {
+        requestContentType = multipartMediaType;
+        if (hasBodyParameter) {
+            auto multipart = std::make_shared<model::MultipartFormData>();
+            bodyModel->toMultipart(multipart, bodyParameterName);
+            body = multipart;
+            requestContentType += "; boundary=" + multipart->getBoundary();
+        }
+    } else if (consumedMediaTypes.count(urlEncodedMediaType) != 0) {
+        requestContentType = urlEncodedMediaType;
+    } else {
+        throw ApiException(415, qualifiedName() + " does not consume any supported media type", nullptr);
+    }
+
+    const std::string authorization = configuration->getApiKey("Authorization");
+    if (!authorization.empty()) {
+        headerParams["Authorization"] = authorization;
+    }
+
+    pplx::task<web::http::http_response> response = apiClient->callApi(
+        path, method, queryParams, body, headerParams, formParams, fileParams, requestContentType);
+    pplx::task<std::string> bodyText =
+        response.then([apiClient, name = operationName, responseMediaType](web::http::http_response answer) {
+            return checkResponse(*apiClient, name, responseMediaType, std::move(answer));
+        });
+    return PendingAnswer{bodyText, responseMediaType};
+}
+
+void EndpointOperation::checkBodyGiven() const
+{
+    if (hasBodyParameter && !bodyModel) {
+        throw ApiException(400,
+                           "Missing required parameter '" + bodyParameterName + "' when calling " + qualifiedName(),
+                           nullptr);
+    }
+}
+
+std::string EndpointOperation::substitutedPath() const
+{
+    std::string path = pathLiteral;
+    for (const auto& [name, value] : pathParameters) {
+        if (isUnsafePathSegment(value)) {
+            throw ApiException(400, "Invalid value for parameter '" + name + "' when calling " + qualifiedName(),
+                               nullptr);
+        }
+        boost::algorithm::replace_all(path, "{" + name + "}", percentEncodePathSegment(value));
+    }
+    return path;
+}
+
+std::string EndpointOperation::chooseResponseMediaType() const
+{
+    if (producedMediaTypes.empty() || producedMediaTypes.count(jsonMediaType) != 0) {
+        return jsonMediaType;
+    }
+    if (producedMediaTypes.count(multipartMediaType) != 0) {
+        return multipartMediaType;
+    }
+    throw ApiException(400, qualifiedName() + " does not produce any supported media type", nullptr);
+}
+
+std::string EndpointOperation::qualifiedName() const
+{
+    return className + "->" + operationName;
+}
+
+pplx::task<std::string> EndpointOperation::checkResponse(const ApiClient& apiClient, const std::string& operationName,
+                                                         const std::string& responseMediaType,
+                                                         web::http::http_response response)
+{
+    const auto& responseHandler = apiClient.getResponseHandler();
+    if (responseHandler) {
+        responseHandler(response.status_code(), response.headers());
+    }
+    if (response.status_code() >= 400) {
+        throw ApiException(response.status_code(), "error calling " + operationName + ": " + response.reason_phrase(),
+                           readWholeBody(response));
+    }
+    const auto contentType = response.headers().find(web::http::header_names::content_type);
+    if (contentType != response.headers().end() && contentType->second.find(responseMediaType) == std::string::npos) {
+        throw ApiException(500,
+                           "error calling " + operationName + ": unexpected response type: " + contentType->second,
+                           readWholeBody(response));
+    }
+    return response.extract_string(false);
+}
+
+ApiException EndpointOperation::unsupportedResponseType(const std::string& operationName)
+{
+    return ApiException(500, "error calling " + operationName + ": unsupported response type", nullptr);
+}
+
+} // namespace orchestrator::api

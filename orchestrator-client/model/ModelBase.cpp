@@ -1,0 +1,588 @@
+#include "model/ModelBase.h"
+
+#include "model/HttpContent.h"
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+namespace orchestrator {
+namespace model {
+
+namespace {
+
+const std::string Base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char Base64Pad = '=';
+
+template <typename T>
+std::string writeFormatted(const T& value)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << value;
+    return stream.str();
+}
+
+// Formatted input as a default stream does it: leading white space skipped, the longest
+// leading number taken. Empty text leaves the target alone; nothing readable, or a number
+// out of the type's range, is a failure.
+template <typename T>
+bool readFormatted(const std::string& text, T& value)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    stream >> value;
+    return !stream.fail();
+}
+
+std::string readWholeStream(const std::shared_ptr<std::istream>& stream)
+{
+    if (!stream)
+    {
+        return std::string();
+    }
+    stream->clear();
+    stream->seekg(0, std::ios::beg);
+    return std::string(std::istreambuf_iterator<char>(*stream), std::istreambuf_iterator<char>());
+}
+
+std::shared_ptr<std::istream> textStream(const std::string& text)
+{
+    return std::make_shared<std::istringstream>(text);
+}
+
+std::shared_ptr<HttpContent> makePart(const std::string& name, const std::string& text,
+                                      const std::string& contentType)
+{
+    auto part = std::make_shared<HttpContent>();
+    part->setName(name);
+    part->setContentDisposition("form-data");
+    part->setContentType(contentType);
+    part->setData(textStream(text));
+    return part;
+}
+
+utility::datetime parseIso8601(const std::string& text)
+{
+    return utility::datetime::from_string(text, utility::datetime::ISO_8601);
+}
+
+std::string encodeBase64(const std::string& bytes)
+{
+    std::string encoded;
+    encoded.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t index = 0;
+    for (; index + 3 <= bytes.size(); index += 3)
+    {
+        const uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[index])) << 16 |
+                               static_cast<uint32_t>(static_cast<unsigned char>(bytes[index + 1])) << 8 |
+                               static_cast<uint32_t>(static_cast<unsigned char>(bytes[index + 2]));
+        encoded += Base64Chars[(group >> 18) & 0x3F];
+        encoded += Base64Chars[(group >> 12) & 0x3F];
+        encoded += Base64Chars[(group >> 6) & 0x3F];
+        encoded += Base64Chars[group & 0x3F];
+    }
+    const std::size_t remaining = bytes.size() - index;
+    if (remaining == 0)
+    {
+        return encoded;
+    }
+    const uint32_t first = static_cast<unsigned char>(bytes[index]);
+    const uint32_t second = remaining == 2 ? static_cast<unsigned char>(bytes[index + 1]) : 0;
+    const uint32_t group = first << 16 | second << 8;
+    encoded += Base64Chars[(group >> 18) & 0x3F];
+    encoded += Base64Chars[(group >> 12) & 0x3F];
+    encoded += remaining == 2 ? Base64Chars[(group >> 6) & 0x3F] : Base64Pad;
+    encoded += Base64Pad;
+    return encoded;
+}
+
+// Padding may only close the text: one or two "=" filling its last group of four.
+std::size_t countPadding(const std::string& encoded)
+{
+    if (encoded.size() % 4 != 0)
+    {
+        throw web::json::json_exception("Non-Valid Character in Base 64!");
+    }
+    const std::size_t lastData = encoded.find_last_not_of(Base64Pad);
+    const std::size_t padding = lastData == std::string::npos ? encoded.size() : encoded.size() - lastData - 1;
+    if (padding > 2)
+    {
+        throw web::json::json_exception("Invalid Padding in Base 64!");
+    }
+    return padding;
+}
+
+} // namespace
+
+ModelBase::ModelBase() : m_IsSet(false)
+{
+}
+
+ModelBase::~ModelBase() = default;
+
+bool ModelBase::isSet() const
+{
+    return m_IsSet;
+}
+
+std::string ModelBase::toString(bool value)
+{
+    return value ? "1" : "0";
+}
+
+std::string ModelBase::toString(float value)
+{
+    return writeFormatted(static_cast<double>(value));
+}
+
+std::string ModelBase::toString(double value)
+{
+    return writeFormatted(value);
+}
+
+std::string ModelBase::toString(int32_t value)
+{
+    return writeFormatted(value);
+}
+
+std::string ModelBase::toString(int64_t value)
+{
+    return writeFormatted(value);
+}
+
+std::string ModelBase::toString(const std::string& value)
+{
+    return value;
+}
+
+std::string ModelBase::toString(const char* value)
+{
+    return std::string(value);
+}
+
+std::string ModelBase::toString(const utility::datetime& value)
+{
+    return value.to_string(utility::datetime::ISO_8601);
+}
+
+std::string ModelBase::toString(const web::json::value& value)
+{
+    return value.serialize();
+}
+
+std::string ModelBase::toString(const std::shared_ptr<HttpContent>& value)
+{
+    return value ? readWholeStream(value->getData()) : std::string();
+}
+
+web::json::value ModelBase::toJson(bool value)
+{
+    return web::json::value::boolean(value);
+}
+
+web::json::value ModelBase::toJson(float value)
+{
+    return web::json::value::number(static_cast<double>(value));
+}
+
+web::json::value ModelBase::toJson(double value)
+{
+    return web::json::value::number(value);
+}
+
+web::json::value ModelBase::toJson(int32_t value)
+{
+    return web::json::value::number(value);
+}
+
+web::json::value ModelBase::toJson(int64_t value)
+{
+    return web::json::value::number(value);
+}
+
+web::json::value ModelBase::toJson(const std::string& value)
+{
+    return web::json::value::string(value);
+}
+
+web::json::value ModelBase::toJson(const char* value)
+{
+    return web::json::value::string(std::string(value));
+}
+
+web::json::value ModelBase::toJson(const utility::datetime& value)
+{
+    return web::json::value::string(toString(value));
+}
+
+web::json::value ModelBase::toJson(const web::json::value& value)
+{
+    return value;
+}
+
+web::json::value ModelBase::toJson(const std::shared_ptr<HttpContent>& value)
+{
+    if (!value)
+    {
+        return web::json::value::null();
+    }
+    web::json::value json = web::json::value::object();
+    json["ContentDisposition"] = web::json::value::string(value->getContentDisposition());
+    json["ContentType"] = web::json::value::string(value->getContentType());
+    json["FileName"] = web::json::value::string(value->getFileName());
+    json["InputStream"] = web::json::value::string(toBase64(value->getData()));
+    return json;
+}
+
+bool ModelBase::fromString(const std::string& text, bool& value)
+{
+    long long number = value ? 1 : 0;
+    const bool ok = readFormatted(text, number);
+    value = number != 0;
+    return ok;
+}
+
+bool ModelBase::fromString(const std::string& text, float& value)
+{
+    return readFormatted(text, value);
+}
+
+bool ModelBase::fromString(const std::string& text, double& value)
+{
+    return readFormatted(text, value);
+}
+
+bool ModelBase::fromString(const std::string& text, int32_t& value)
+{
+    return readFormatted(text, value);
+}
+
+bool ModelBase::fromString(const std::string& text, int64_t& value)
+{
+    return readFormatted(text, value);
+}
+
+bool ModelBase::fromString(const std::string& text, std::string& value)
+{
+    return readFormatted(text, value);
+}
+
+bool ModelBase::fromString(const std::string& text, utility::datetime& value)
+{
+    const utility::datetime parsed = parseIso8601(text);
+    if (!parsed.is_initialized())
+    {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ModelBase::fromString(const std::string& text, web::json::value& value)
+{
+    value = web::json::value::parse(text);
+    return !value.is_null();
+}
+
+bool ModelBase::fromString(const std::string& text, std::shared_ptr<HttpContent>& value)
+{
+    if (!value)
+    {
+        value = std::make_shared<HttpContent>();
+    }
+    value->setData(textStream(text));
+    return true;
+}
+
+bool ModelBase::fromJson(const web::json::value& json, bool& value)
+{
+    value = json.is_boolean() && json.as_bool();
+    return json.is_boolean();
+}
+
+bool ModelBase::fromJson(const web::json::value& json, float& value)
+{
+    // Narrowing a double beyond the float range is undefined; such a number does not fit.
+    if (json.is_double() && std::fabs(json.as_double()) <= std::numeric_limits<float>::max())
+    {
+        value = static_cast<float>(json.as_double());
+        return true;
+    }
+    value = std::numeric_limits<float>::quiet_NaN();
+    return false;
+}
+
+bool ModelBase::fromJson(const web::json::value& json, double& value)
+{
+    value = json.is_double() ? json.as_double() : std::numeric_limits<double>::quiet_NaN();
+    return json.is_double();
+}
+
+bool ModelBase::fromJson(const web::json::value& json, int32_t& value)
+{
+    // as_integer() wraps a wider integer (4294967301 would give 5): such a number does not fit.
+    if (json.is_integer() && json.as_number().is_int32())
+    {
+        value = json.as_number().to_int32();
+        return true;
+    }
+    value = 0;
+    return false;
+}
+
+bool ModelBase::fromJson(const web::json::value& json, int64_t& value)
+{
+    if (json.is_integer() && json.as_number().is_int64())
+    {
+        value = json.as_number().to_int64();
+        return true;
+    }
+    // A floating value is truncated toward zero, but only when the result is representable.
+    const double lowest = -9223372036854775808.0;
+    if (json.is_double() && std::isfinite(json.as_double()) && json.as_double() >= lowest &&
+        json.as_double() < -lowest)
+    {
+        value = static_cast<int64_t>(json.as_double());
+        return true;
+    }
+    value = 0;
+    return false;
+}
+
+bool ModelBase::fromJson(const web::json::value& json, std::string& value)
+{
+    value = json.is_string() ? json.as_string() : std::string();
+    return json.is_string();
+}
+
+bool ModelBase::fromJson(const web::json::value& json, utility::datetime& value)
+{
+    value = json.is_string() ? parseIso8601(json.as_string()) : utility::datetime();
+    return value.is_initialized();
+}
+
+bool ModelBase::fromJson(const web::json::value& json, web::json::value& value)
+{
+    value = json;
+    return !value.is_null();
+}
+
+bool ModelBase::fromJson(const web::json::value& json, std::shared_ptr<HttpContent>& value)
+{
+    if (!value)
+    {
+        return false;
+    }
+    // Once a member has the wrong type, the members after it are stored empty.
+    bool ok = true;
+    const auto readMember = [&json, &ok](const char* key, std::string& text) {
+        if (!json.has_field(key))
+        {
+            return false;
+        }
+        if (ok)
+        {
+            ok = fromJson(json.at(key), text);
+        }
+        return true;
+    };
+    std::string text;
+    if (readMember("ContentDisposition", text))
+    {
+        value->setContentDisposition(text);
+    }
+    text.clear();
+    if (readMember("ContentType", text))
+    {
+        value->setContentType(text);
+    }
+    text.clear();
+    if (readMember("FileName", text))
+    {
+        value->setFileName(text);
+    }
+    text.clear();
+    if (readMember("InputStream", text))
+    {
+        value->setData(fromBase64(text));
+    }
+    return ok;
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, bool value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, toString(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, float value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, toString(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, double value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, toString(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, int32_t value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, toString(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, int64_t value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, toString(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const std::string& value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, value, contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const char* value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, std::string(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const utility::datetime& value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, toString(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const web::json::value& value,
+                                                      const std::string& contentType)
+{
+    return makePart(name, toString(value), contentType);
+}
+
+std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name,
+                                                      const std::shared_ptr<HttpContent>& value)
+{
+    auto part = std::make_shared<HttpContent>();
+    if (value)
+    {
+        part->setName(name);
+        part->setContentDisposition(value->getContentDisposition());
+        part->setContentType(value->getContentType());
+        part->setFileName(value->getFileName());
+        part->setData(value->getData());
+    }
+    return part;
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, bool& value)
+{
+    return part && fromString(readWholeStream(part->getData()), value);
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, float& value)
+{
+    return part && fromString(readWholeStream(part->getData()), value);
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, double& value)
+{
+    return part && fromString(readWholeStream(part->getData()), value);
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, int32_t& value)
+{
+    return part && fromString(readWholeStream(part->getData()), value);
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, int64_t& value)
+{
+    return part && fromString(readWholeStream(part->getData()), value);
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, std::string& value)
+{
+    if (!part)
+    {
+        return false;
+    }
+    value = readWholeStream(part->getData());
+    return true;
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, utility::datetime& value)
+{
+    if (!part)
+    {
+        return false;
+    }
+    value = parseIso8601(readWholeStream(part->getData()));
+    return value.is_initialized();
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, web::json::value& value)
+{
+    return part && fromString(readWholeStream(part->getData()), value);
+}
+
+bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, std::shared_ptr<HttpContent>& value)
+{
+    if (!part)
+    {
+        return false;
+    }
+    if (!value)
+    {
+        value = std::make_shared<HttpContent>();
+    }
+    return fromString(readWholeStream(part->getData()), value);
+}
+
+std::string ModelBase::toBase64(std::shared_ptr<std::istream> value)
+{
+    return encodeBase64(readWholeStream(value));
+}
+
+std::string ModelBase::toBase64(std::string value)
+{
+    return encodeBase64(value);
+}
+
+std::shared_ptr<std::istream> ModelBase::fromBase64(const std::string& encoded)
+{
+    const std::size_t dataLength = encoded.size() - countPadding(encoded);
+    std::string bytes;
+    bytes.reserve(dataLength / 4 * 3 + 2);
+    uint32_t accumulator = 0;
+    int pendingBits = 0;
+    for (std::size_t index = 0; index < dataLength; ++index)
+    {
+        const char character = encoded[index];
+        if (character == Base64Pad)
+        {
+            throw web::json::json_exception("Invalid Padding in Base 64!");
+        }
+        const std::size_t sextet = Base64Chars.find(character);
+        if (sextet == std::string::npos)
+        {
+            throw web::json::json_exception("Non-Valid Character in Base 64!");
+        }
+        accumulator = accumulator << 6 | static_cast<uint32_t>(sextet);
+        pendingBits += 6;
+        if (pendingBits >= 8)
+        {
+            pendingBits -= 8;
+            bytes += static_cast<char>((accumulator >> pendingBits) & 0xFF);
+        }
+    }
+    return textStream(bytes);
+}
+
+} // namespace model
+} // namespace orchestrator

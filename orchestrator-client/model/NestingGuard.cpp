@@ -1,0 +1,28 @@
+#include "model/NestingGuard.h"
+
+#include <cpprest/json.h>
+
+#include <string>
+
+namespace orchestrator {
+namespace model {
+
+thread_local int NestingGuard::s_Depth = 0;
+
+NestingGuard::NestingGuard()
+{
+    if (s_Depth >= MaxDepth)
+    {
+        throw web::json::json_exception("Resources nested more than " + std::to_string(MaxDepth) +
+                                        " levels deep: a resource contains itself");
+    }
+    ++s_Depth;
+}
+
+NestingGuard::~NestingGuard()
+{
+    --s_Depth;
+}
+
+} // namespace model
+} // namespace orchestrator

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/ModelBase.h"
+#include "model/ModelField.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orchestrator {
+namespace model {
+
+template <typename R>
+class FieldTable;
+
+// The role of a user.
+class RoleResource : public ModelBase
+{
+public:
+    void validate() override {}
+    web::json::value toJson() const override;
+    bool fromJson(const web::json::value& json) override;
+    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
+    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
+
+    int64_t getId() const { return m_Id.value; }
+    void setId(int64_t value) { m_Id.set(value); }
+    bool idIsSet() const { return m_Id.isSet; }
+    void unsetId() { m_Id.unset(); }
+
+    std::string getName() const { return m_Name.value; }
+    void setName(const std::string& value) { m_Name.set(value); }
+    bool nameIsSet() const { return m_Name.isSet; }
+    void unsetName() { m_Name.unset(); }
+
+    std::string getSlug() const { return m_Slug.value; }
+    void setSlug(const std::string& value) { m_Slug.set(value); }
+    bool slugIsSet() const { return m_Slug.isSet; }
+    void unsetSlug() { m_Slug.unset(); }
+
+private:
+    static const FieldTable<RoleResource>& fields();
+
+    ModelField<int64_t> m_Id;
+    ModelField<std::string> m_Name;
+    ModelField<std::string> m_Slug;
+};
+
+} // namespace model
+} // namespace orchestrator

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/ModelBase.h"
+#include "model/ModelField.h"
+
+#include <memory>
+#include <string>
+
+namespace orchestrator {
+namespace model {
+
+template <typename R>
+class FieldTable;
+class DocumentResource;
+
+// One signature session, with its state and its document.
+class SignatureSessionResource : public ModelBase
+{
+public:
+    void validate() override {}
+    web::json::value toJson() const override;
+    bool fromJson(const web::json::value& json) override;
+    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
+    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
+
+    bool isCompleted() const { return m_Completed.value; }
+    void setCompleted(bool value) { m_Completed.set(value); }
+    bool completedIsSet() const { return m_Completed.isSet; }
+    void unsetCompleted() { m_Completed.unset(); }
+
+    std::shared_ptr<DocumentResource> getDocument() const { return m_Document.value; }
+    void setDocument(const std::shared_ptr<DocumentResource>& value) { m_Document.set(value); }
+    bool documentIsSet() const { return m_Document.isSet; }
+    void unsetDocument() { m_Document.unset(); }
+
+    std::string getToken() const { return m_Token.value; }
+    void setToken(const std::string& value) { m_Token.set(value); }
+    bool tokenIsSet() const { return m_Token.isSet; }
+    void unsetToken() { m_Token.unset(); }
+
+    bool isValidated() const { return m_Validated.value; }
+    void setValidated(bool value) { m_Validated.set(value); }
+    bool validatedIsSet() const { return m_Validated.isSet; }
+    void unsetValidated() { m_Validated.unset(); }
+
+private:
+    static const FieldTable<SignatureSessionResource>& fields();
+
+    ModelField<bool> m_Completed;
+    ModelField<std::shared_ptr<DocumentResource>> m_Document;
+    ModelField<std::string> m_Token;
+    ModelField<bool> m_Validated;
+};
+
+} // namespace model
+} // namespace orchestrator

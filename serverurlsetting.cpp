@@ -1,0 +1,31 @@
+#include "serverurlsetting.h"
+
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+
+namespace {
+
+const char* const SERVER_URL_KEY = "/Connection/ServerURL";
+// Opened for each use; its destruction writes pending changes.
+constexpr long STORE_STYLE = wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE | wxCONFIG_USE_SUBDIR;
+
+}  // namespace
+
+wxString ServerUrlSetting::Read(const wxString& fallback)
+{
+    wxFileConfig store(wxTheApp->GetAppName(), wxEmptyString, wxEmptyString, wxEmptyString, STORE_STYLE);
+    wxString url;
+    return store.Read(SERVER_URL_KEY, &url) ? url : fallback;
+}
+
+bool ServerUrlSetting::Write(const wxString& url)
+{
+    // The file lies in the data directory, which start-up makes; make it here too if it went away.
+    const wxFileName file(wxFileConfig::GetLocalFileName(wxTheApp->GetAppName(), STORE_STYLE));
+    if (!file.DirExists() && !wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL)) {
+        return false;
+    }
+    wxFileConfig store(wxTheApp->GetAppName(), wxEmptyString, wxEmptyString, wxEmptyString, STORE_STYLE);
+    return store.Write(SERVER_URL_KEY, url) && store.Flush();
+}

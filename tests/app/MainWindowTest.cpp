@@ -1,0 +1,320 @@
+#include "mainwindow.h"
+
+#include "DialogResponder.h"
+#include "EventPump.h"
+#include "FaultInjectingFunctionList.h"
+#include "SoftHsmToken.h"
+#include "StandinOrchestrator.h"
+#include "serverurlsetting.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/gauge.h>
+#include <wx/html/htmlwin.h>
+#include <wx/stattext.h>
+#include <wx/uri.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using vantorel::testing::DialogResponder;
+using vantorel::testing::FaultInjectingFunctionList;
+using vantorel::testing::PumpPending;
+using vantorel::testing::PumpUntil;
+using vantorel::testing::ScriptedResponse;
+using vantorel::testing::SoftHsmToken;
+using vantorel::testing::StandinOrchestrator;
+using vantorel::testing::StandinSession;
+
+const char* const SESSIONS = "/api/v1/signature-sessions/";
+
+bool Contains(const wxString& text, const wxString& part)
+{
+    return text.find(part) != wxString::npos;
+}
+
+// The window of the client against the stand-in service (the configured server) and a soft
+// token with the signing key, with a person's dialog answers scripted.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_token.generateEcKey("vantorel");
+        ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()));
+        m_window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition, wxSize(-1, 500),
+                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        m_window->Show();
+        PumpPending();
+    }
+
+    void TearDown() override
+    {
+        if (m_window) {
+            m_window->Close(true);
+            EXPECT_TRUE(PumpUntil([this] { return !m_window; }));
+        }
+    }
+
+    void post(EWorkerCode code, const wxString& text = wxString())
+    {
+        PostWorkerEvent(*m_window, code, text);
+        PumpPending();
+    }
+
+    wxString pane() const { return m_window->m_htmlWindow->ToText(); }
+
+    StandinSession newSession(int readyAfter)
+    {
+        return m_service.createSession(m_token.publicKeyPem("vantorel"), readyAfter);
+    }
+
+    bool runEnded(const wxString& lastLine)
+    {
+        return PumpUntil([&] { return Contains(pane(), lastLine) && !m_window->HasRunningWorkers(); });
+    }
+
+    std::vector<std::string> roadTargets(const std::string& token) const
+    {
+        std::vector<std::string> targets;
+        for (const auto& request : m_service.requests()) {
+            if (request.target.find(token) != std::string::npos) {
+                targets.push_back(request.method + " " + request.target.substr(request.target.rfind('/')));
+            }
+        }
+        return targets;
+    }
+
+    SoftHsmToken m_token;
+    StandinOrchestrator m_service;
+    DialogResponder m_dialogs;
+    wxWeakRef<CMainWindow> m_window;
+};
+
+TEST_F(MainWindowTest, UnknownCodeChangesNothing)
+{
+    const wxString before = pane();
+    post(static_cast<EWorkerCode>(5), "ignored");
+    EXPECT_EQ(before, pane());
+    EXPECT_TRUE(m_dialogs.shown().empty());
+}
+
+TEST_F(MainWindowTest, FailureShowsTheMessageAndResetsTheWindow)
+{
+    m_window->m_statusText->SetLabel("busy");
+    m_window->m_gauge->SetValue(50);
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    post(WORKER_FAILED, "the reason");
+    ASSERT_EQ(1u, m_dialogs.shown().size());
+    EXPECT_EQ("Error", m_dialogs.shown()[0].title);
+    EXPECT_EQ("the reason", m_dialogs.shown()[0].message);
+    EXPECT_EQ("", m_window->m_statusText->GetLabel());
+    EXPECT_EQ(0, m_window->m_gauge->GetValue());
+}
+
+TEST_F(MainWindowTest, ProgressTextIsHtml)
+{
+    m_window->SendMessage("<b>bold</b> step");
+    PumpPending();
+    EXPECT_TRUE(Contains(pane(), "bold step"));
+    EXPECT_FALSE(Contains(pane(), "<b>"));
+}
+
+TEST_F(MainWindowTest, ClosingWindowIgnoresEvents)
+{
+    const wxString before = pane();
+    m_window->m_closing = true;
+    m_window->SendMessage("not sent");
+    post(WORKER_FAILED, "not shown");
+    post(WORKER_PROGRESS, "not appended");
+    EXPECT_TRUE(m_dialogs.shown().empty());
+    EXPECT_EQ(before, pane());
+}
+
+TEST_F(MainWindowTest, ExceptionEscapingAJobReachesTheUser)
+{
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    auto thread = std::make_unique<CWorkerThread>(
+        m_window.get(), std::make_shared<std::string>("t"),
+        [](CMainWindow&, std::shared_ptr<void>&) { throw std::runtime_error("job broke"); });
+    ASSERT_EQ(wxTHREAD_NO_ERROR, thread->Run());
+    thread.release();
+    ASSERT_TRUE(PumpUntil([this] { return !m_dialogs.shown().empty() && !m_window->HasRunningWorkers(); }));
+    EXPECT_EQ("job broke", m_dialogs.shown()[0].message);
+    EXPECT_EQ(0, m_window->m_gauge->GetValue());
+}
+
+TEST_F(MainWindowTest, UpdateLinkFromTheServerStaysText)
+{
+    post(WORKER_UPDATE_REQUIRED, "https://downloads.example/x'><b>injected</b><a href='");
+    EXPECT_TRUE(Contains(pane(), "a newer version of the signing application."));
+    EXPECT_FALSE(Contains(pane(), "injected"));
+    EXPECT_EQ(0, m_window->m_gauge->GetValue());
+}
+
+TEST_F(MainWindowTest, MalformedLinkIsAParseFailure)
+{
+    m_window->m_token = "earlier";
+    post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=jwt=x");
+    EXPECT_TRUE(Contains(pane(), "Failed to parse parameters."));
+    EXPECT_EQ("earlier", m_window->m_token);
+    EXPECT_FALSE(m_window->HasRunningWorkers());
+}
+
+TEST_F(MainWindowTest, LinkNamingAForeignServerIsRefused)
+{
+    m_window->m_token = "earlier";
+    post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2Fevil.example%2F%3Cb%3E");
+    EXPECT_TRUE(Contains(pane(), "evil.example"));
+    EXPECT_TRUE(Contains(pane(), "refused"));
+    EXPECT_EQ("earlier", m_window->m_token);
+    EXPECT_EQ("", m_window->m_api.authorization);
+    EXPECT_FALSE(m_window->HasRunningWorkers());
+    EXPECT_TRUE(m_service.requests().empty());
+}
+
+TEST_F(MainWindowTest, WholeRunSignsAndUploads)
+{
+    const StandinSession session = newSession(1);
+    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(runEnded("Done."));
+    EXPECT_EQ("verified", m_service.signatureVerdict());
+    EXPECT_EQ(session.token, m_window->m_token);
+    EXPECT_EQ("Bearer " + session.jwt, m_window->m_api.authorization);
+    EXPECT_TRUE(Contains(pane(), "Connecting to: " + m_service.baseUrl()));
+    EXPECT_EQ("", m_window->m_statusText->GetLabel());
+    EXPECT_EQ((std::vector<std::string>{"POST /accept", "GET /ready-for-signing", "GET /ready-for-signing",
+                                        "GET /download-document", "POST /upload-signature"}),
+              roadTargets(session.token));
+}
+
+TEST_F(MainWindowTest, WrongPinThenRetry)
+{
+    const StandinSession session = newSession(0);
+    m_dialogs.expect(DialogResponder::enterText("000000"));
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    m_dialogs.expect(DialogResponder::reply(wxID_YES));
+    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(runEnded("Done."));
+    ASSERT_EQ(4u, m_dialogs.shown().size());
+    EXPECT_EQ("PIN required", m_dialogs.shown()[0].title);
+    EXPECT_EQ("Vokt Login failed.", m_dialogs.shown()[1].message);
+    EXPECT_EQ("Do you want to try again?", m_dialogs.shown()[2].message);
+    EXPECT_EQ("Retry", m_dialogs.shown()[2].title);
+    EXPECT_EQ("verified", m_service.signatureVerdict());
+}
+
+TEST_F(MainWindowTest, LockedPinOffersNoRetry)
+{
+    FaultInjectingFunctionList faults;
+    faults.failEveryCall("C_Login", CKR_PIN_LOCKED);
+    const StandinSession session = newSession(0);
+    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !m_window->HasRunningWorkers(); }));
+    PumpPending();
+    ASSERT_EQ(2u, m_dialogs.shown().size());
+    EXPECT_EQ("Vokt Login failed.", m_dialogs.shown()[1].message);
+    EXPECT_FALSE(Contains(pane(), "Signing."));
+    EXPECT_EQ("none", m_service.signatureVerdict());
+}
+
+TEST_F(MainWindowTest, CancelAndNoTouchesNoToken)
+{
+    FaultInjectingFunctionList faults;
+    const StandinSession session = newSession(0);
+    m_dialogs.expect(DialogResponder::reply(wxID_CANCEL));
+    m_dialogs.expect(DialogResponder::reply(wxID_NO));
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !m_window->HasRunningWorkers(); }));
+    EXPECT_EQ(0u, faults.calls("C_Initialize"));
+    EXPECT_FALSE(Contains(pane(), "Signing."));
+    EXPECT_EQ("", m_window->m_statusText->GetLabel());
+}
+
+TEST_F(MainWindowTest, LinkDuringARunWaitsForItsEnd)
+{
+    const StandinSession first = newSession(2);
+    const StandinSession second = newSession(0);
+    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
+    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
+    post(WORKER_URL_RECEIVED, first.launchUrl);
+    post(WORKER_URL_RECEIVED, second.launchUrl);
+    EXPECT_EQ(first.token, m_window->m_token);
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.pending() == 0 && !m_window->HasRunningWorkers(); }));
+    ASSERT_TRUE(runEnded("Done."));
+    EXPECT_EQ(second.token, m_window->m_token);
+    const auto requests = m_service.requests();
+    const auto lastOfFirst = std::find_if(requests.rbegin(), requests.rend(), [&](const auto& request) {
+        return request.target.find(first.token) != std::string::npos;
+    });
+    const auto firstOfSecond = std::find_if(requests.begin(), requests.end(), [&](const auto& request) {
+        return request.target.find(second.token) != std::string::npos;
+    });
+    ASSERT_NE(requests.rend(), lastOfFirst);
+    ASSERT_NE(requests.end(), firstOfSecond);
+    EXPECT_LT(std::distance(requests.begin(), lastOfFirst.base()) - 1, std::distance(requests.begin(), firstOfSecond));
+    EXPECT_EQ("POST /upload-signature", roadTargets(first.token).back());
+    EXPECT_EQ("POST /upload-signature", roadTargets(second.token).back());
+}
+
+TEST_F(MainWindowTest, ClosingDuringPollingDestroysTheWindowAfterItsWorker)
+{
+    const StandinSession session = newSession(100000);
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(PumpUntil([this] { return m_window->m_statusText->GetLabel() == "Waiting for location data..."; }));
+    m_window->Close();
+    EXPECT_FALSE(m_window && m_window->IsShown());
+    ASSERT_TRUE(PumpUntil([this] { return !m_window; }));
+}
+
+TEST_F(MainWindowTest, ClosingDuringARequestWaitsForTheWorker)
+{
+    const StandinSession session = newSession(0);
+    ScriptedResponse slow;
+    slow.delayMs = 1500;
+    slow.headers = {{"Content-Type", "application/json"}};
+    slow.body = "{}";
+    m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {slow});
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(PumpUntil([&] { return !roadTargets(session.token).empty(); }));
+    m_window->Close();
+    PumpPending();
+    ASSERT_TRUE(m_window);
+    EXPECT_FALSE(m_window->IsShown());
+    EXPECT_TRUE(m_window->HasRunningWorkers());
+    ASSERT_TRUE(PumpUntil([this] { return !m_window; }));
+}
+
+TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
+{
+    const wxString stored = ServerUrlSetting::Read("absent");
+    for (const char* refused : {"ftp://orchestrator.example", "http://orchestrator.example", "HTTPS://x.example",
+                                "http:"}) {
+        m_dialogs.expect(DialogResponder::enterText(refused));
+        m_dialogs.expect(DialogResponder::reply(wxID_OK));
+        wxCommandEvent click(wxEVT_MENU, wxID_PREFERENCES);
+        m_window->ProcessWindowEvent(click);
+        EXPECT_EQ("Invalid user server URL.", m_dialogs.shown().back().message) << refused;
+        EXPECT_EQ(stored, ServerUrlSetting::Read("absent")) << refused;
+    }
+    m_dialogs.expect(DialogResponder::enterText("https://127.0.0.1:1"));
+    wxCommandEvent click(wxEVT_MENU, wxID_PREFERENCES);
+    m_window->ProcessWindowEvent(click);
+    EXPECT_EQ("https://127.0.0.1:1", ServerUrlSetting::Read("absent"));
+    // The configured server is now trusted in links (and answers nobody: a connection error).
+    const size_t shown = m_dialogs.shown().size();
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F127.0.0.1%3A1");
+    EXPECT_FALSE(Contains(pane(), "refused"));
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() > shown && !m_window->HasRunningWorkers(); }));
+    EXPECT_TRUE(Contains(m_dialogs.shown().back().message, "Failed to accept document for signing: Connection error"));
+}
+
+}  // namespace

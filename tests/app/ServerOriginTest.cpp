@@ -1,0 +1,83 @@
+#include "serverorigin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct UrlCase {
+    const char* name;
+    const char* url;
+    bool acceptable;
+};
+
+const UrlCase SERVER_URLS[] = {
+    {"https_host", "https://orchestrator.example", true},
+    {"https_host_port_path", "https://orchestrator.example:8443/base", true},
+    {"http_remote_host", "http://orchestrator.example", false},
+    {"http_loopback_ipv4", "http://127.0.0.1:8080", true},
+    {"http_loopback_range", "http://127.10.20.30", true},
+    {"http_localhost", "http://localhost:8080", true},
+    {"http_loopback_ipv6", "http://[::1]:8080", true},
+    {"http_octal_lookalike", "http://0127.0.0.1", false},
+    {"http_loopback_prefix_of_other_host", "http://127.0.0.1.evil.example", false},
+    {"bare_http", "http:", false},
+    {"bare_https", "https:", false},
+    {"https_without_host", "https:///path", false},
+    {"ftp", "ftp://orchestrator.example", false},
+    {"upper_case_scheme", "HTTPS://orchestrator.example", false},
+    {"user_information", "https://user@orchestrator.example", false},
+    {"query", "https://orchestrator.example/?x=1", false},
+    {"fragment", "https://orchestrator.example/#x", false},
+    {"port_out_of_range", "https://orchestrator.example:70000", false},
+    {"port_not_a_number", "https://orchestrator.example:http", false},
+    {"empty", "", false},
+};
+
+class ServerUrlTable : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(ServerUrlTable, AcceptsHttpsAndLoopbackHttpOnly)
+{
+    EXPECT_EQ(GetParam().acceptable, ServerOrigin::IsAcceptableServerUrl(GetParam().url));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerUrlTable, ::testing::ValuesIn(SERVER_URLS),
+                         [](const ::testing::TestParamInfo<UrlCase>& info) { return info.param.name; });
+
+const std::vector<std::string> TRUSTED = {"https://orchestrator.example", "http://127.0.0.1:8080"};
+
+const UrlCase LINK_APIS[] = {
+    {"same_origin", "https://orchestrator.example", true},
+    {"same_origin_with_path", "https://orchestrator.example/api", true},
+    {"explicit_default_port", "https://orchestrator.example:443", true},
+    {"host_case_differs", "https://Orchestrator.Example", true},
+    {"loopback_same_port", "http://127.0.0.1:8080", true},
+    {"other_host", "https://evil.example", false},
+    {"other_port", "https://orchestrator.example:8443", false},
+    {"other_scheme", "http://orchestrator.example", false},
+    {"trusted_name_as_user", "https://orchestrator.example@evil.example", false},
+    {"trusted_name_as_prefix", "https://orchestrator.example.evil.example", false},
+    {"trusted_name_in_fragment", "https://evil.example#@orchestrator.example", false},
+    {"loopback_other_port", "http://127.0.0.1:9090", false},
+    {"localhost_is_another_origin", "http://localhost:8080", false},
+};
+
+class LinkApiTable : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(LinkApiTable, TrustsOnlyTheConfiguredOrigins)
+{
+    EXPECT_EQ(GetParam().acceptable, ServerOrigin::IsTrusted(GetParam().url, TRUSTED));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkApiTable, ::testing::ValuesIn(LINK_APIS),
+                         [](const ::testing::TestParamInfo<UrlCase>& info) { return info.param.name; });
+
+TEST(ServerOrigin, MessagesNameTheHost)
+{
+    EXPECT_EQ("evil.example", ServerOrigin::HostForMessage("https://evil.example:8443/x"));
+    EXPECT_EQ("not a url", ServerOrigin::HostForMessage("not a url"));
+}
+
+}  // namespace

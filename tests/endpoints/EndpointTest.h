@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "StandinOrchestrator.h"
+#include "api/ApiClient.h"
+#include "api/ApiConfiguration.h"
+#include "api/ApiException.h"
+
+namespace orchestrator::api::testing {
+
+using vantorel::testing::RecordedRequest;
+using vantorel::testing::ScriptedResponse;
+
+// What the client's response handler was shown for one answer.
+struct SeenAnswer {
+    unsigned short status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string header(const std::string& name) const;
+};
+
+// A stand-in orchestrator over HTTPS and a client configured for it, with a response handler
+// that records every answer it is shown.
+class EndpointTest : public ::testing::Test {
+protected:
+    EndpointTest();
+
+    // A JSON answer with the given status and body.
+    static ScriptedResponse json(int status, std::string body);
+    // Runs the call, expects an ApiException and returns it.
+    static ApiException apiExceptionOf(const std::function<void()>& call);
+    static std::string contentOf(const ApiException& exception);
+
+    std::vector<SeenAnswer> seenAnswers() const;
+    // The one request the stand-in recorded.
+    RecordedRequest onlyRequest() const;
+
+    vantorel::testing::StandinOrchestrator server;
+    std::shared_ptr<ApiConfiguration> configuration;
+    std::shared_ptr<ApiClient> client;
+
+private:
+    mutable std::mutex seenMutex;
+    std::vector<SeenAnswer> seen;
+};
+
+} // namespace orchestrator::api::testing

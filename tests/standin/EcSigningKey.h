@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <openssl/types.h>
+
+namespace vantorel::testing {
+
+// A P-256 key made in memory that signs a hash the way the token does, DER-encoded.
+class EcSigningKey {
+public:
+    EcSigningKey();
+    ~EcSigningKey();
+    EcSigningKey(const EcSigningKey&) = delete;
+    EcSigningKey& operator=(const EcSigningKey&) = delete;
+
+    std::string publicKeyPem() const;
+    std::vector<unsigned char> publicKeyDer() const;  // SubjectPublicKeyInfo
+    std::vector<unsigned char> signDigest(const std::vector<unsigned char>& digest) const;
+
+private:
+    struct KeyDeleter {
+        void operator()(EVP_PKEY* key) const;
+    };
+    std::unique_ptr<EVP_PKEY, KeyDeleter> key_;
+};
+
+}  // namespace vantorel::testing

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantorel::testing {
+
+// One answer that the stand-in gives to a matching request. An empty reason takes the
+// standard phrase of the status. Headers go out exactly as listed (nothing is added but
+// Content-Length), so a response without a Content-Type entry has none.
+struct ScriptedResponse {
+    int status = 200;
+    std::string reason;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    int delayMs = 0;
+    bool drop = false;  // close the connection without answering
+};
+
+}  // namespace vantorel::testing

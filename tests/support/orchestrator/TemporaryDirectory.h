@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+namespace vantorel::testing {
+
+// A fresh private (0700) directory under the system temp dir, removed with its content on
+// destruction.
+class TemporaryDirectory {
+public:
+    explicit TemporaryDirectory(const std::string& prefix);
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace vantorel::testing

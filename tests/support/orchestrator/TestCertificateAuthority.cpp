@@ -1,0 +1,196 @@
+#include "TestCertificateAuthority.h"
+
+#include <arpa/inet.h>
+
+#include <array>
+#include <stdexcept>
+
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+namespace vantorel::testing {
+namespace {
+
+constexpr long kOneHour = 60L * 60L;
+constexpr long kTwoDays = 2L * 24L * kOneHour;
+
+struct BioDeleter {
+    void operator()(BIO* bio) const { BIO_free_all(bio); }
+};
+struct BignumDeleter {
+    void operator()(BIGNUM* number) const { BN_free(number); }
+};
+struct ExtensionDeleter {
+    void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
+};
+
+[[noreturn]] void throwOpenSslError(const std::string& what)
+{
+    std::array<char, 256> text{};
+    ERR_error_string_n(ERR_get_error(), text.data(), text.size());
+    throw std::runtime_error("test CA: " + what + ": " + text.data());
+}
+
+bool isIpLiteral(const std::string& name)
+{
+    std::array<unsigned char, 16> address{};
+    return inet_pton(AF_INET, name.c_str(), address.data()) == 1
+        || inet_pton(AF_INET6, name.c_str(), address.data()) == 1;
+}
+
+EVP_PKEY* newP256Key()
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    if (key == nullptr) {
+        throwOpenSslError("EC key generation");
+    }
+    return key;
+}
+
+void addExtension(X509* certificate, X509* issuer, int nid, const std::string& value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
+    std::unique_ptr<X509_EXTENSION, ExtensionDeleter> extension(
+        X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str()));
+    if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1) {
+        throwOpenSslError("extension " + value);
+    }
+}
+
+// Fills everything but the extensions and the signature.
+void fillCertificate(X509* certificate, EVP_PKEY* key, const std::string& commonName,
+                     X509_NAME* issuerName)
+{
+    std::unique_ptr<BIGNUM, BignumDeleter> serial(BN_new());
+    if (!serial || BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1
+        || BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate)) == nullptr) {
+        throwOpenSslError("serial number");
+    }
+    X509_NAME* subject = X509_get_subject_name(certificate);
+    if (X509_set_version(certificate, 2) != 1
+        || X509_gmtime_adj(X509_getm_notBefore(certificate), -kOneHour) == nullptr
+        || X509_gmtime_adj(X509_getm_notAfter(certificate), kTwoDays) == nullptr
+        || X509_set_pubkey(certificate, key) != 1
+        || X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
+                                      reinterpret_cast<const unsigned char*>(commonName.c_str()),
+                                      -1, -1, 0)
+               != 1
+        || X509_set_issuer_name(certificate, issuerName != nullptr ? issuerName : subject) != 1) {
+        throwOpenSslError("certificate fields for " + commonName);
+    }
+}
+
+void sign(X509* certificate, EVP_PKEY* issuerKey)
+{
+    if (X509_sign(certificate, issuerKey, EVP_sha256()) <= 0) {
+        throwOpenSslError("signing the certificate");
+    }
+}
+
+std::unique_ptr<BIO, BioDeleter> openForWriting(const std::filesystem::path& file)
+{
+    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_file(file.c_str(), "w"));
+    if (!bio) {
+        throwOpenSslError("cannot write " + file.string());
+    }
+    return bio;
+}
+
+void writeCertificate(X509* certificate, const std::filesystem::path& file)
+{
+    auto bio = openForWriting(file);
+    if (PEM_write_bio_X509(bio.get(), certificate) != 1) {
+        throwOpenSslError("writing " + file.string());
+    }
+}
+
+void writePrivateKey(EVP_PKEY* key, const std::filesystem::path& file)
+{
+    auto bio = openForWriting(file);
+    if (PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+        throwOpenSslError("writing " + file.string());
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+
+void TestCertificateAuthority::KeyDeleter::operator()(EVP_PKEY* key) const
+{
+    EVP_PKEY_free(key);
+}
+
+void TestCertificateAuthority::CertificateDeleter::operator()(X509* certificate) const
+{
+    X509_free(certificate);
+}
+
+TestCertificateAuthority::TestCertificateAuthority(std::filesystem::path directory)
+    : directory_(std::move(directory)), caKey_(newP256Key()), caCertificate_(X509_new())
+{
+    if (!caCertificate_) {
+        throwOpenSslError("X509_new");
+    }
+    std::filesystem::create_directories(directory_);
+    fillCertificate(caCertificate_.get(), caKey_.get(), "Vantorel Test CA", nullptr);
+    addExtension(caCertificate_.get(), caCertificate_.get(), NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(caCertificate_.get(), caCertificate_.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(caCertificate_.get(), caCertificate_.get(), NID_subject_key_identifier, "hash");
+    addExtension(caCertificate_.get(), caCertificate_.get(), NID_authority_key_identifier, "keyid:always");
+    sign(caCertificate_.get(), caKey_.get());
+    writeCertificate(caCertificate_.get(), caFile());
+    issueServerCertificate({"127.0.0.1", "localhost"}, serverCertFile(), serverKeyFile());
+}
+
+TestCertificateAuthority::~TestCertificateAuthority() = default;
+
+std::string TestCertificateAuthority::caFile() const
+{
+    return (directory_ / "ca.pem").string();
+}
+
+std::string TestCertificateAuthority::serverCertFile() const
+{
+    return (directory_ / "server.pem").string();
+}
+
+std::string TestCertificateAuthority::serverKeyFile() const
+{
+    return (directory_ / "server-key.pem").string();
+}
+
+void TestCertificateAuthority::issueServerCertificate(const std::vector<std::string>& names,
+                                                      const std::filesystem::path& certFile,
+                                                      const std::filesystem::path& keyFile) const
+{
+    if (names.empty()) {
+        throw std::invalid_argument("test CA: a server certificate needs at least one name");
+    }
+    std::unique_ptr<EVP_PKEY, KeyDeleter> key(newP256Key());
+    std::unique_ptr<X509, CertificateDeleter> certificate(X509_new());
+    if (!certificate) {
+        throwOpenSslError("X509_new");
+    }
+    fillCertificate(certificate.get(), key.get(), names.front(), X509_get_subject_name(caCertificate_.get()));
+    std::string alternativeNames;
+    for (const auto& name : names) {
+        alternativeNames += (alternativeNames.empty() ? "" : ",") + std::string(isIpLiteral(name) ? "IP:" : "DNS:") + name;
+    }
+    addExtension(certificate.get(), caCertificate_.get(), NID_basic_constraints, "critical,CA:FALSE");
+    addExtension(certificate.get(), caCertificate_.get(), NID_key_usage, "critical,digitalSignature");
+    addExtension(certificate.get(), caCertificate_.get(), NID_ext_key_usage, "serverAuth");
+    addExtension(certificate.get(), caCertificate_.get(), NID_subject_alt_name, alternativeNames);
+    addExtension(certificate.get(), caCertificate_.get(), NID_subject_key_identifier, "hash");
+    addExtension(certificate.get(), caCertificate_.get(), NID_authority_key_identifier, "keyid:always");
+    sign(certificate.get(), caKey_.get());
+    writePrivateKey(key.get(), keyFile);
+    writeCertificate(certificate.get(), certFile);
+}
+
+}  // namespace vantorel::testing

@@ -1,0 +1,71 @@
+#include "TrustedTestAuthority.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vantorel::testing {
+namespace {
+
+constexpr const char* kCertFileVariable = "SSL_CERT_FILE";
+
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::weak_ptr<TrustedTestAuthority>& currentAuthority()
+{
+    static std::weak_ptr<TrustedTestAuthority> current;
+    return current;
+}
+
+// SSL_CERT_FILE as the process found it, read once, before any test CA replaced it.
+const std::optional<std::string>& originalCertFile()
+{
+    static const std::optional<std::string> original = []() -> std::optional<std::string> {
+        if (const char* value = std::getenv(kCertFileVariable)) {
+            return std::string(value);
+        }
+        return std::nullopt;
+    }();
+    return original;
+}
+
+}  // namespace
+
+std::shared_ptr<TrustedTestAuthority> TrustedTestAuthority::acquire()
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto authority = currentAuthority().lock();
+    if (!authority) {
+        originalCertFile();
+        authority = std::make_shared<TrustedTestAuthority>(ConstructionKey());
+        currentAuthority() = authority;
+    }
+    return authority;
+}
+
+TrustedTestAuthority::TrustedTestAuthority(ConstructionKey)
+    : directory_("vantorel-test-ca"), authority_(directory_.path())
+{
+    ::setenv(kCertFileVariable, authority_.caFile().c_str(), 1);
+}
+
+TrustedTestAuthority::~TrustedTestAuthority()
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    const char* current = std::getenv(kCertFileVariable);
+    if (current == nullptr || current != authority_.caFile()) {
+        return;  // a newer test CA took over meanwhile
+    }
+    if (originalCertFile()) {
+        ::setenv(kCertFileVariable, originalCertFile()->c_str(), 1);
+    } else {
+        ::unsetenv(kCertFileVariable);
+    }
+}
+
+}  // namespace vantorel::testing

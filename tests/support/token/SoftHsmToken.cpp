@@ -1,0 +1,204 @@
+#include "SoftHsmToken.h"
+
+#include "ScrubbedFile.h"
+
+#include <openssl/crypto.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace vantorel::testing {
+namespace {
+
+const char kSoftHsmModule[] = "/usr/lib/softhsm/libsofthsm2.so";
+const char kTokenLabel[] = "vantorel-test";
+
+std::string makeTemporaryDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "softhsm-token-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    return pattern;
+}
+
+void writeFile(const std::string& path, const void* data, std::size_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "open " + path);
+    const ssize_t written = write(fd, data, size);
+    close(fd);
+    if (written != static_cast<ssize_t>(size))
+        throw std::runtime_error("short write to " + path);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct FileActionsDeleter {
+    void operator()(posix_spawn_file_actions_t* actions) const
+    {
+        posix_spawn_file_actions_destroy(actions);
+        delete actions;
+    }
+};
+
+// Runs a tool with a fixed argument list (no shell); its output goes to logFile. Throws with
+// the tool's output when it fails.
+void runTool(const std::vector<std::string>& arguments, const std::string& logFile)
+{
+    std::unique_ptr<posix_spawn_file_actions_t, FileActionsDeleter> actions(
+        new posix_spawn_file_actions_t);
+    posix_spawn_file_actions_init(actions.get());
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, logFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawnError =
+        posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    if (spawnError != 0)
+        throw std::system_error(spawnError, std::generic_category(), "cannot start " + arguments[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed: " + readFile(logFile));
+}
+
+struct PkeyDeleter {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct BioDeleter {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+
+std::string derPublicKeyToPem(const std::string& der)
+{
+    const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())));
+    if (!key)
+        throw std::runtime_error("token returned no readable public key");
+    std::unique_ptr<BIO, BioDeleter> out(BIO_new(BIO_s_mem()));
+    if (!out || PEM_write_bio_PUBKEY(out.get(), key.get()) != 1)
+        throw std::runtime_error("cannot write public key as PEM");
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(out.get(), &data);
+    return std::string(data, static_cast<std::size_t>(length));
+}
+
+void wipe(std::string& secret)
+{
+    OPENSSL_cleanse(secret.data(), secret.size());
+}
+
+}  // namespace
+
+SoftHsmToken::SoftHsmToken(std::string pin, std::string soPin)
+    : pin_(std::move(pin)), soPin_(std::move(soPin)), label_(kTokenLabel),
+      dir_(makeTemporaryDirectory())
+{
+    if (const char* previous = std::getenv("SOFTHSM2_CONF")) {
+        previousConfig_ = previous;
+        hadPreviousConfig_ = true;
+    }
+    std::filesystem::create_directory(dir_ + "/tokens");
+    const std::string config = "directories.tokendir = " + dir_ + "/tokens\n"
+                               "objectstore.backend = file\n"
+                               "log.level = ERROR\n"
+                               "slots.removable = false\n";
+    writeFile(configFile(), config.data(), config.size());
+    setenv("SOFTHSM2_CONF", configFile().c_str(), 1);
+    runTool({"softhsm2-util", "--init-token", "--free", "--label", label_, "--so-pin", soPin_,
+             "--pin", pin_},
+            dir_ + "/tool.log");
+}
+
+SoftHsmToken::~SoftHsmToken()
+{
+    if (hadPreviousConfig_)
+        setenv("SOFTHSM2_CONF", previousConfig_.c_str(), 1);
+    else
+        unsetenv("SOFTHSM2_CONF");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    wipe(pin_);
+    wipe(soPin_);
+}
+
+const std::string& SoftHsmToken::pin() const { return pin_; }
+
+const std::string& SoftHsmToken::soPin() const { return soPin_; }
+
+const std::string& SoftHsmToken::label() const { return label_; }
+
+std::string SoftHsmToken::dir() const { return dir_; }
+
+std::string SoftHsmToken::configFile() const { return dir_ + "/softhsm2.conf"; }
+
+void SoftHsmToken::generateEcKey(const std::string& label, const std::string& curve,
+                                 const std::string& id)
+{
+    runTokenTool({"--keypairgen", "--key-type", "EC:" + curve, "--label", label, "--id", id});
+}
+
+void SoftHsmToken::generateRsaKey(const std::string& label, int bits, const std::string& id)
+{
+    runTokenTool({"--keypairgen", "--key-type", "rsa:" + std::to_string(bits), "--label", label,
+                  "--id", id, "--usage-sign", "--usage-decrypt"});
+}
+
+void SoftHsmToken::importSecretKey(const std::string& label,
+                                   const std::vector<unsigned char>& value, const std::string& id)
+{
+    const ScrubbedFile keyFile(dir_ + "/secret-key.bin", value);
+    runTool({SOFTHSM_SECRET_KEY_IMPORT_PATH, kSoftHsmModule, label_, pin_, label, id, keyFile.path()},
+            dir_ + "/tool.log");
+}
+
+std::string SoftHsmToken::publicKeyPem(const std::string& label) const
+{
+    const std::string derFile = dir_ + "/public-key.der";
+    runTokenTool({"--read-object", "--type", "pubkey", "--label", label, "--output-file", derFile});
+    const std::string pem = derPublicKeyToPem(readFile(derFile));
+    unlink(derFile.c_str());
+    return pem;
+}
+
+void SoftHsmToken::runTokenTool(std::vector<std::string> arguments) const
+{
+    std::vector<std::string> command = {"pkcs11-tool", "--module", kSoftHsmModule, "--token-label",
+                                        label_, "--login", "--pin", pin_};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    runTool(command, dir_ + "/tool.log");
+}
+
+}  // namespace vantorel::testing

@@ -1,0 +1,66 @@
+#include "LoaderTest.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct FunctionListVersionCase {
+    const char* version;
+    int expectedResult;
+    std::vector<std::string> expectedWarnings;
+    std::vector<std::string> expectedErrors;
+};
+
+void PrintTo(const FunctionListVersionCase& testCase, std::ostream* out)
+{
+    *out << "function list version " << testCase.version;
+}
+
+class FunctionListVersionTest : public LoaderTest,
+                                public ::testing::WithParamInterface<FunctionListVersionCase> {};
+
+TEST_P(FunctionListVersionTest, AcceptsOnlyVersionTwoAndWarnsBeforeTwoForty)
+{
+    const FunctionListVersionCase& testCase = GetParam();
+    environment_.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", testCase.version);
+
+    EXPECT_EQ(load(standinPath()), testCase.expectedResult);
+
+    EXPECT_EQ(log_.texts(wxLOG_Warning), testCase.expectedWarnings);
+    EXPECT_EQ(log_.texts(wxLOG_Error), testCase.expectedErrors);
+    EXPECT_EQ(functionList_ != nullptr, testCase.expectedResult == kVoktLoaded);
+    EXPECT_EQ(gs_voktFunctions.count, testCase.expectedResult == kVoktLoaded ? 15 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FunctionListVersionTest,
+    ::testing::Values(
+        FunctionListVersionCase{"2.20", kVoktLoaded, {"PKCS#11 version is old: 20"}, {}},
+        FunctionListVersionCase{"2.39", kVoktLoaded, {"PKCS#11 version is old: 39"}, {}},
+        FunctionListVersionCase{"2.40", kVoktLoaded, {}, {}},
+        FunctionListVersionCase{"2.41", kVoktLoaded, {}, {}},
+        FunctionListVersionCase{"3.0", kVoktRejected, {}, {"PKCS#11 version is not supported."}},
+        FunctionListVersionCase{"1.40", kVoktRejected, {}, {"PKCS#11 version is not supported."}}),
+    [](const ::testing::TestParamInfo<FunctionListVersionCase>& info) {
+        std::string name = std::string("Version_") + info.param.version;
+        name[name.find('.')] = '_';
+        return name;
+    });
+
+TEST_F(LoaderTest, RejectedVersionIsNeitherInitialisedNorListed)
+{
+    environment_.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
+    functionList_ = nullptr;
+
+    ASSERT_EQ(iLoadLib(&module_, &functionList_, standinPath().c_str()), kVoktRejected);
+
+    EXPECT_EQ(functionList_, nullptr);
+    EXPECT_EQ(module_, nullptr);
+    EXPECT_THAT(log_.texts(wxLOG_Warning), IsEmpty());
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "LoaderTest.h"
+#include "ScopedCurrentDirectory.h"
+
+#include <ResourcesDirectory.h>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+// The current directory holds a libvokt.so (the stand-in) for the fallback to find.
+class LibraryLocationTest : public LoaderTest {
+protected:
+    LibraryLocationTest()
+    {
+        std::filesystem::create_symlink(standinPath(), directoryLibrary());
+    }
+
+    std::string directoryLibrary() const
+    {
+        return token_.dir() + "/libvokt.so";
+    }
+
+    ScopedCurrentDirectory currentDirectory_{token_.dir()};
+};
+
+TEST_F(LibraryLocationTest, MissingConfiguredLibraryFallsBackToTheCurrentDirectory)
+{
+    const std::string missing = token_.dir() + "/elsewhere/libvokt.so";
+    environment_.set("VOKT_LIBRARY", missing);
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missing,
+                                               "Loading module at " + directoryLibrary()));
+    EXPECT_NE(g_ptr, nullptr);
+    EXPECT_NE(module_, nullptr);
+    EXPECT_EQ(gs_voktFunctions.count, 15);
+}
+
+TEST_F(LibraryLocationTest, FallbackResultIsTheResultOfTheSecondAttempt)
+{
+    environment_.set("VOKT_LIBRARY", token_.dir() + "/elsewhere/libvokt.so");
+    environment_.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktRejected);
+
+    EXPECT_EQ(loadingMessages().size(), 2u);
+    EXPECT_EQ(g_ptr, nullptr);
+}
+
+TEST_F(LibraryLocationTest, ConfiguredLibraryIsUsedWhenPresent)
+{
+    environment_.set("VOKT_LIBRARY", standinPath());
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
+    EXPECT_NE(g_ptr, nullptr);
+}
+
+// A library that was found and refused must not be replaced by whatever file sits in the
+// current directory.
+TEST_F(LibraryLocationTest, RefusedLibraryIsNotRetriedFromTheCurrentDirectory)
+{
+    environment_.set("VOKT_LIBRARY", standinPath());
+    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktRejected);
+
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
+    EXPECT_EQ(g_ptr, nullptr);
+    EXPECT_EQ(module_, nullptr);
+}
+
+TEST_F(LibraryLocationTest, UnloadableConfiguredFileIsNotRetriedFromTheCurrentDirectory)
+{
+    const std::string notALibrary = token_.dir() + "/not-a-library.so";
+    std::ofstream(notALibrary) << "not a shared object";
+    environment_.set("VOKT_LIBRARY", notALibrary);
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktNotLoadable);
+
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + notALibrary));
+}
+
+// A bare file name is a file in the current directory, not a search through the system's
+// library path.
+TEST_F(LibraryLocationTest, BareFileNameMeansTheCurrentDirectory)
+{
+    environment_.set("VOKT_LIBRARY", "libvokt.so");
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at libvokt.so"));
+}
+
+TEST_F(LibraryLocationTest, WithoutConfigurationTheResourcesDirectoryComesFirst)
+{
+    const std::string resourcesLibrary = vokt::resourcesDirectory() + "/libvokt.so";
+    ASSERT_FALSE(std::filesystem::exists(resourcesLibrary));
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + resourcesLibrary,
+                                               "Loading module at " + directoryLibrary()));
+}
+
+TEST_F(LoaderTest, NothingToLoadAnywhereIsNotLoadable)
+{
+    ScopedCurrentDirectory emptyDirectory(token_.dir());
+    environment_.set("VOKT_LIBRARY", token_.dir() + "/missing.so");
+
+    EXPECT_EQ(iLoadLib(&module_), kVoktNotLoadable);
+
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + token_.dir() + "/missing.so",
+                                               "Loading module at " + token_.dir() + "/libvokt.so"));
+    EXPECT_EQ(g_ptr, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "LoaderTest.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+CK_FUNCTION_LIST* untouchedMarker()
+{
+    static CK_FUNCTION_LIST marker = {};
+    return &marker;
+}
+
+void expectNoEntryPoints()
+{
+    EXPECT_EQ(gs_voktFunctions.count, 0);
+    for (VoktEntryPoint entryPoint : gs_voktFunctions.entryPoints)
+        EXPECT_EQ(entryPoint, nullptr);
+}
+
+TEST_F(LoaderTest, MissingFileLeavesTheListAsItWas)
+{
+    const std::string missing = token_.dir() + "/no-such-library.so";
+    functionList_ = untouchedMarker();
+
+    EXPECT_EQ(iLoadLib(&module_, &functionList_, missing.c_str()), kVoktNotLoadable);
+
+    EXPECT_EQ(functionList_, untouchedMarker());
+    EXPECT_EQ(module_, nullptr);
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missing));
+    expectNoEntryPoints();
+}
+
+TEST_F(LoaderTest, LibraryWithoutGetFunctionListIsNotLoadable)
+{
+    functionList_ = untouchedMarker();
+
+    EXPECT_EQ(iLoadLib(&module_, &functionList_, NO_FUNCTION_LIST_MODULE_PATH), kVoktNotLoadable);
+
+    EXPECT_EQ(functionList_, nullptr);
+    EXPECT_EQ(module_, nullptr);
+    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+}
+
+TEST_F(LoaderTest, FailingGetFunctionListIsReportedWithItsValue)
+{
+    environment_.set("VOKT_STANDIN_FAIL", "C_GetFunctionList");
+
+    EXPECT_EQ(load(standinPath()), kVoktNotLoadable);
+
+    EXPECT_EQ(functionList_, nullptr);
+    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("C_GetFunctionList failed...error no = 0x6"));
+    expectNoEntryPoints();
+}
+
+TEST_F(LoaderTest, FailingInitializeRejectsTheLibrary)
+{
+    environment_.set("VOKT_STANDIN_FAIL", "C_Initialize");
+
+    EXPECT_EQ(load(standinPath()), kVoktRejected);
+
+    EXPECT_EQ(functionList_, nullptr);
+    EXPECT_EQ(module_, nullptr);
+    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("C_Initialize failed 6"));
+    expectNoEntryPoints();
+}
+
+TEST_F(LoaderTest, FailingGetInfoRejectsTheLibraryWithItsValue)
+{
+    environment_.set("VOKT_STANDIN_FAIL", "C_GetInfo");
+
+    EXPECT_EQ(load(standinPath()), kVoktRejected);
+
+    EXPECT_EQ(functionList_, nullptr);
+    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("Library load failed 6"));
+    expectNoEntryPoints();
+}
+
+TEST_F(LoaderTest, LibraryIsLeftUninitialisedAfterItsChecks)
+{
+    ASSERT_EQ(load(standinPath()), kVoktLoaded);
+    ASSERT_NE(module_, nullptr);
+
+    EXPECT_EQ(functionList_->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
+    EXPECT_EQ(functionList_->C_Finalize(nullptr), static_cast<CK_RV>(CKR_OK));
+}
+
+TEST_F(LoaderTest, FailedCheckLeavesTheLibraryFinalised)
+{
+    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
+    ASSERT_EQ(load(standinPath()), kVoktRejected);
+    environment_.unset("VOKT_STANDIN_LIBRARY_VERSION");
+
+    ASSERT_EQ(load(standinPath()), kVoktLoaded);
+    EXPECT_EQ(functionList_->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
+    EXPECT_EQ(functionList_->C_Finalize(nullptr), static_cast<CK_RV>(CKR_OK));
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "LoaderTest.h"
+
+#include <gmock/gmock.h>
+
+#include <dlfcn.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct MakerVersionCase {
+    const char* version;
+    int expectedResult;
+};
+
+void PrintTo(const MakerVersionCase& testCase, std::ostream* out)
+{
+    *out << "library version " << testCase.version;
+}
+
+class MakerVersionTest : public LoaderTest, public ::testing::WithParamInterface<MakerVersionCase> {};
+
+TEST_P(MakerVersionTest, MakersLibraryMustBeAtLeastOneSix)
+{
+    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", GetParam().version);
+
+    EXPECT_EQ(load(standinPath()), GetParam().expectedResult);
+
+    if (GetParam().expectedResult == kVoktLoaded) {
+        EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+        EXPECT_NE(functionList_, nullptr);
+        EXPECT_EQ(gs_voktFunctions.count, 15);
+    } else {
+        EXPECT_THAT(log_.texts(wxLOG_Error),
+                    ElementsAre("Vokt library version too old.", "Library load failed 80000000"));
+        EXPECT_EQ(functionList_, nullptr);
+        EXPECT_EQ(gs_voktFunctions.count, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, MakerVersionTest,
+                         ::testing::Values(MakerVersionCase{"0.9", kVoktRejected},
+                                           MakerVersionCase{"1.0", kVoktRejected},
+                                           MakerVersionCase{"1.5", kVoktRejected},
+                                           MakerVersionCase{"1.6", kVoktLoaded},
+                                           MakerVersionCase{"1.7", kVoktLoaded},
+                                           MakerVersionCase{"2.0", kVoktLoaded}),
+                         [](const ::testing::TestParamInfo<MakerVersionCase>& info) {
+                             std::string name = std::string("Version_") + info.param.version;
+                             name[name.find('.')] = '_';
+                             return name;
+                         });
+
+struct EntryPointCase {
+    const char* name;
+    int slot;
+};
+
+void PrintTo(const EntryPointCase& testCase, std::ostream* out)
+{
+    *out << testCase.name << " (slot " << testCase.slot << ")";
+}
+
+class MissingEntryPointTest : public LoaderTest,
+                              public ::testing::WithParamInterface<EntryPointCase> {};
+
+TEST_P(MissingEntryPointTest, MakersLibraryWithoutOneEntryPointIsRefusedWithItsSlot)
+{
+    environment_.set("VOKT_STANDIN_DEVICE_FUNCTIONS", std::string("omit:") + GetParam().name);
+    functionList_ = nullptr;
+
+    EXPECT_EQ(iLoadLib(&module_, &g_ptr, standinPath().c_str()), kVoktEntryPointMissing);
+
+    EXPECT_THAT(log_.texts(wxLOG_Error),
+                ElementsAre("Function not found: " + std::to_string(GetParam().slot)));
+    EXPECT_EQ(g_ptr, nullptr);
+    EXPECT_EQ(module_, nullptr);
+    EXPECT_EQ(gs_voktFunctions.count, 0);
+    for (VoktEntryPoint entryPoint : gs_voktFunctions.entryPoints)
+        EXPECT_EQ(entryPoint, nullptr) << "no entry point may outlive the unloaded module";
+}
+
+// Slot numbers follow the record's slot order, not the order of lookup.
+INSTANTIATE_TEST_SUITE_P(
+    EntryPoints, MissingEntryPointTest,
+    ::testing::Values(EntryPointCase{"u32GetTokenConfig", 0}, EntryPointCase{"u32SetMaxLoginFailCnt", 1},
+                      EntryPointCase{"u32SetSessionTimeout", 2}, EntryPointCase{"u32SetPasswordLengths", 3},
+                      EntryPointCase{"u32SetBitOptions", 4}, EntryPointCase{"u32FactoryReset", 5},
+                      EntryPointCase{"u32BackupStorage", 6}, EntryPointCase{"u32RestoreStorage", 7},
+                      EntryPointCase{"bReadLogEntries", 8}, EntryPointCase{"pOpenPort", 9},
+                      EntryPointCase{"vClosePort", 10}, EntryPointCase{"bWrite", 11},
+                      EntryPointCase{"bRead", 12}, EntryPointCase{"pListDevices", 13},
+                      EntryPointCase{"vFreeDeviceList", 14}),
+    [](const ::testing::TestParamInfo<EntryPointCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderTest, MakersLibraryWithNoEntryPointsReportsTheFirstSlot)
+{
+    environment_.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
+
+    EXPECT_EQ(load(standinPath()), kVoktEntryPointMissing);
+    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("Function not found: 0"));
+}
+
+TEST_F(LoaderTest, MakersLibraryKeepsAllFifteenEntryPointsInSlotOrder)
+{
+    const EntryPointCase slots[] = {
+        {"u32GetTokenConfig", 0}, {"u32SetMaxLoginFailCnt", 1}, {"u32SetSessionTimeout", 2},
+        {"u32SetPasswordLengths", 3}, {"u32SetBitOptions", 4}, {"u32FactoryReset", 5},
+        {"u32BackupStorage", 6}, {"u32RestoreStorage", 7}, {"bReadLogEntries", 8},
+        {"pOpenPort", 9}, {"vClosePort", 10}, {"bWrite", 11}, {"bRead", 12},
+        {"pListDevices", 13}, {"vFreeDeviceList", 14}};
+
+    ASSERT_EQ(load(standinPath()), kVoktLoaded);
+
+    EXPECT_EQ(gs_voktFunctions.count, 15);
+    void* module = dlopen(standinPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    for (const EntryPointCase& entry : slots) {
+        void* exported = dlsym(module, entry.name);
+        ASSERT_NE(exported, nullptr) << entry.name;
+        EXPECT_EQ(reinterpret_cast<void*>(gs_voktFunctions.entryPoints[entry.slot]), exported)
+            << entry.name;
+    }
+    dlclose(module);
+    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+}
+
+TEST_F(LoaderTest, AnotherMakersLibraryLoadsWithoutEntryPoints)
+{
+    environment_.set("VOKT_STANDIN_MANUFACTURER", "SoftHSM");
+    environment_.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
+
+    EXPECT_EQ(load(standinPath()), kVoktLoaded);
+
+    EXPECT_NE(functionList_, nullptr);
+    EXPECT_EQ(gs_voktFunctions.count, 0);
+    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+    EXPECT_THAT(log_.texts(wxLOG_Message),
+                ElementsAre("Loading module at " + standinPath(),
+                            "Library manufacturer: SoftHSM" + std::string(32 - 7, ' ')));
+}
+
+TEST_F(LoaderTest, AnotherMakersOldLibraryIsUsedAsItIs)
+{
+    environment_.set("VOKT_STANDIN_MANUFACTURER", "Another maker");
+    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.0");
+
+    EXPECT_EQ(load(standinPath()), kVoktLoaded);
+    EXPECT_EQ(gs_voktFunctions.count, 0);
+}
+
+TEST_F(LoaderTest, PlainSoftHsmLoadsAsAnotherMakersLibrary)
+{
+    const std::string softHsm = "/usr/lib/softhsm/libsofthsm2.so";
+
+    EXPECT_EQ(load(softHsm), kVoktLoaded);
+
+    EXPECT_NE(functionList_, nullptr);
+    EXPECT_EQ(gs_voktFunctions.count, 0);
+    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+}
+
+TEST_F(LoaderTest, ManufacturerTextEndsWithItsThirtyTwoBytes)
+{
+    const std::string fullField = "Another maker with a long name..";
+    ASSERT_EQ(fullField.size(), 32u);
+    environment_.set("VOKT_STANDIN_MANUFACTURER", fullField);
+
+    EXPECT_EQ(load(standinPath()), kVoktLoaded);
+
+    EXPECT_THAT(log_.texts(wxLOG_Message),
+                ElementsAre("Loading module at " + standinPath(), "Library manufacturer: " + fullField));
+}
+
+TEST_F(LoaderTest, MakersNameMayBeFollowedByMoreText)
+{
+    environment_.set("VOKT_STANDIN_MANUFACTURER", "corvalinMarvex GmbH");
+    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
+
+    EXPECT_EQ(load(standinPath()), kVoktRejected);
+    EXPECT_THAT(log_.texts(wxLOG_Error),
+                ElementsAre("Vokt library version too old.", "Library load failed 80000000"));
+}
+
+}  // namespace

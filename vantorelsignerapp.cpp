@@ -1,0 +1,181 @@
+#include "vantorelsignerapp.h"
+
+#include "launchurl.h"
+#include "logfilename.h"
+#include "logtostream.h"
+#include "mainwindow.h"
+#include "singleinstance.h"
+#include "workerthread.h"
+
+#include <wx/datetime.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/wfstream.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+
+const char* const APP_NAME = "Vantorel Vaduru";
+
+namespace {
+
+constexpr int LEVEL_TRACE = 10;
+constexpr int LEVEL_INFO = 30;
+constexpr int LEVEL_WARNING = 40;
+constexpr int LEVEL_ERROR = 50;
+constexpr size_t LOG_BUFFER_SIZE = 2048;
+
+const wxCmdLineEntryDesc COMMAND_LINE[] = {
+    {wxCMD_LINE_PARAM, "url", "proto-url", "protocol url", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL},
+    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
+
+// The toolkit owns image handlers once added.
+template <typename Handler>
+void AddImageHandler()
+{
+    wxImage::AddHandler(std::make_unique<Handler>().release());
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(VantorelVaduru);
+wxIMPLEMENT_CLASS(VantorelVaduru, wxApp);
+
+wxBEGIN_EVENT_TABLE(VantorelVaduru, wxApp)
+wxEND_EVENT_TABLE()
+
+VantorelVaduru::VantorelVaduru()
+{
+    Init();
+}
+
+VantorelVaduru::~VantorelVaduru() = default;
+
+void VantorelVaduru::Init()
+{
+}
+
+void VantorelVaduru::log(int level, const std::string& text)
+{
+    const wxString record = wxString::FromUTF8(text);
+    if (level == LEVEL_TRACE) {
+        wxLogTrace("crypto", "%s", record);
+    } else if (level == LEVEL_WARNING) {
+        wxLogWarning("%s", record);
+    } else if (level == LEVEL_ERROR) {
+        wxLogError("%s", record);
+    } else if (level >= LEVEL_INFO) {
+        wxLogInfo("%s", record);
+    }
+}
+
+void VantorelVaduru::log(int level, const char* format, ...)
+{
+    char buffer[LOG_BUFFER_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    if (length >= 1 && static_cast<size_t>(length) < LOG_BUFFER_SIZE) {
+        log(level, std::string(buffer, static_cast<size_t>(length)));
+    } else {
+        log(LEVEL_ERROR, "log printbuf too small.");
+    }
+}
+
+bool VantorelVaduru::OnInit()
+{
+    SetAppName(APP_NAME);
+    const wxString dataDirectory = wxStandardPaths::Get().GetUserDataDir();
+    if (!CreateDataDirectory(dataDirectory)) {
+        wxLogError("Failed to create data directory!");
+        return false;
+    }
+    if (!BecomeSingleInstance(dataDirectory)) {
+        return false;
+    }
+    OpenLogFile(dataDirectory);
+    wxLogMessage("%s V%s starting...", APP_NAME, "1.4");
+
+    if (!wxApp::OnInit()) {
+        return false;
+    }
+    AddImageHandler<wxXPMHandler>();
+    AddImageHandler<wxPNGHandler>();
+    AddImageHandler<wxJPEGHandler>();
+    AddImageHandler<wxGIFHandler>();
+
+    // Top-level windows belong to the toolkit, which destroys them.
+    auto* window = new CMainWindow(nullptr, ID_CMAINWINDOW, _(APP_NAME), wxDefaultPosition, wxSize(-1, 500),
+                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    window->Show(true);
+    m_singleInstance->ListenForLaunchUrls([this](const wxString& url) { MacOpenURL(url); });
+    return true;
+}
+
+int VantorelVaduru::OnExit()
+{
+    m_singleInstance.reset();
+    return wxApp::OnExit();
+}
+
+void VantorelVaduru::MacOpenURL(const wxString& url)
+{
+    wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
+    wxWindow* top = GetTopWindow();
+    if (top != nullptr) {
+        PostWorkerEvent(*top, WORKER_URL_RECEIVED, url);
+    }
+}
+
+bool VantorelVaduru::OnCmdLineError(wxCmdLineParser&)
+{
+    return true;
+}
+
+void VantorelVaduru::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    parser.SetDesc(COMMAND_LINE);
+}
+
+bool VantorelVaduru::OnCmdLineParsed(wxCmdLineParser&)
+{
+    return true;
+}
+
+bool VantorelVaduru::CreateDataDirectory(const wxString& directory)
+{
+    // The log files may hold details of the user's signing runs: owner only.
+    return wxDirExists(directory) || wxMkdir(directory, 0700);
+}
+
+void VantorelVaduru::OpenLogFile(const wxString& directory)
+{
+    const wxString date = wxDateTime::Now().Format("%Y-%m-%d");
+    const wxString path = LogFileName::Choose(directory, date);
+    // The toolkit owns the active log target and deletes it at exit.
+    std::make_unique<LogToStream>(std::make_unique<wxFileOutputStream>(path).release()).release();
+}
+
+bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
+{
+    m_singleInstance = std::make_unique<SingleInstance>(dataDirectory);
+    if (!m_singleInstance->IsAnotherRunning()) {
+        return true;
+    }
+    const wxString url = argc > 1 ? argv[1] : wxString();
+    if (url.empty()) {
+        std::cerr << APP_NAME << " is already running." << std::endl;
+        return false;
+    }
+    wxString error;
+    if (!m_singleInstance->ForwardLaunchUrl(url, error)) {
+        std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error.utf8_str() << std::endl;
+    }
+    return false;
+}

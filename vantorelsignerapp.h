@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ILogTarget.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+
+#include <memory>
+#include <string>
+
+class SingleInstance;
+
+// The application object: start-up, the run's log file, the token layer's log sink and the
+// entry of launch URLs that the desktop delivers to a running client.
+class VantorelVaduru : public corvalin::ILogTarget, public wxApp
+{
+public:
+    VantorelVaduru();
+    ~VantorelVaduru() override;
+
+    void Init();
+
+    // Token-layer log levels: 10 trace ("crypto"), 30 info, 40 warning, 50 error, other >= 30 info.
+    void log(int level, const std::string& text) override;
+    void log(int level, const char* format, ...) override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    // Posts a launch URL to the main window; dropped when the window is gone. On Linux a second
+    // start of the client forwards its URL here.
+    virtual void MacOpenURL(const wxString& url);
+    bool OnCmdLineError(wxCmdLineParser& parser) override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+private:
+    bool CreateDataDirectory(const wxString& directory);
+    void OpenLogFile(const wxString& directory);
+    // True when this process should go on; false after forwarding the URL to a running client.
+    bool BecomeSingleInstance(const wxString& dataDirectory);
+
+    std::unique_ptr<SingleInstance> m_singleInstance;
+
+    wxDECLARE_CLASS(VantorelVaduru);
+    wxDECLARE_NO_COPY_CLASS(VantorelVaduru);
+    wxDECLARE_EVENT_TABLE();
+};
+
+wxDECLARE_APP(VantorelVaduru);
+
+// Version of the application: 1.4.1.
+constexpr unsigned APP_VERSION_MAJOR = 1;
+constexpr unsigned APP_VERSION_MINOR = 4;
+constexpr unsigned APP_VERSION_MICRO = 1;
+extern const char* const APP_NAME;

@@ -1,0 +1,234 @@
+#include "vokt.h"
+
+#include "ResourcesDirectory.h"
+
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+CK_FUNCTION_LIST* g_ptr = nullptr;
+void* gs_p11Library = nullptr;
+VoktFunctions gs_voktFunctions = {};
+
+namespace {
+
+const char kLibraryFileName[] = "libvokt.so";
+const char kMakerManufacturer[] = "corvalinMarvex";
+constexpr std::size_t kMakerManufacturerLength = sizeof(kMakerManufacturer) - 1;
+constexpr CK_BYTE kOldestSupportedMinor = 40;
+constexpr CK_RV kLibraryTooOld = CKR_VENDOR_DEFINED;
+
+struct EntryPointName {
+    const char* name;
+    VoktSlot slot;
+};
+
+// The order in which the entry points are looked up; it differs from the slot order.
+const EntryPointName kEntryPointLookupOrder[kVoktEntryPointCount] = {
+    {"u32GetTokenConfig", kSlotGetTokenConfig},
+    {"u32SetMaxLoginFailCnt", kSlotSetMaxLoginFailCnt},
+    {"u32SetSessionTimeout", kSlotSetSessionTimeout},
+    {"u32SetPasswordLengths", kSlotSetPasswordLengths},
+    {"u32SetBitOptions", kSlotSetBitOptions},
+    {"bReadLogEntries", kSlotReadLogEntries},
+    {"u32FactoryReset", kSlotFactoryReset},
+    {"u32BackupStorage", kSlotBackupStorage},
+    {"u32RestoreStorage", kSlotRestoreStorage},
+    {"pOpenPort", kSlotOpenPort},
+    {"vClosePort", kSlotClosePort},
+    {"bWrite", kSlotWrite},
+    {"bRead", kSlotRead},
+    {"pListDevices", kSlotListDevices},
+    {"vFreeDeviceList", kSlotFreeDeviceList},
+};
+
+struct ModuleCloser {
+    void operator()(void* module) const { releaseLib(module); }
+};
+using ModuleHandle = std::unique_ptr<void, ModuleCloser>;
+
+// dlopen searches the library path for a name without a slash; the configured path names a
+// file, so a bare file name means the file in the current directory.
+std::string fileSystemPath(const std::string& path)
+{
+    return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+ModuleHandle openModule(const std::string& path)
+{
+    if (path.empty())
+        return ModuleHandle();
+    return ModuleHandle(dlopen(fileSystemPath(path).c_str(), RTLD_LAZY | RTLD_LOCAL));
+}
+
+// The manufacturer field is 32 blank-padded bytes with no terminator: only those bytes count.
+wxString manufacturerText(const CK_INFO& info)
+{
+    const char* field = reinterpret_cast<const char*>(info.manufacturerID);
+    const wxString text = wxString::FromUTF8(field, sizeof(info.manufacturerID));
+    return text.empty() ? wxString::From8BitData(field, sizeof(info.manufacturerID)) : text;
+}
+
+bool isMakersLibrary(const CK_INFO& info)
+{
+    static_assert(kMakerManufacturerLength <= sizeof(info.manufacturerID));
+    return std::memcmp(info.manufacturerID, kMakerManufacturer, kMakerManufacturerLength) == 0;
+}
+
+bool isTooOld(const CK_VERSION& version)
+{
+    return version.major == 0 || (version.major == 1 && version.minor <= 5);
+}
+
+// Reads the library information of an initialised library; CKR_OK or the reason to reject it.
+CK_RV checkLibraryInfo(CK_FUNCTION_LIST& functions, bool& makersLibrary)
+{
+    CK_INFO info = {};
+    const CK_RV rv = functions.C_GetInfo(&info);
+    if (rv != CKR_OK)
+        return rv;
+    makersLibrary = isMakersLibrary(info);
+    if (!makersLibrary) {
+        wxLogMessage("Library manufacturer: %s", manufacturerText(info));
+        return CKR_OK;
+    }
+    if (isTooOld(info.libraryVersion)) {
+        wxLogError("Vokt library version too old.");
+        return kLibraryTooOld;
+    }
+    return CKR_OK;
+}
+
+VoktFunctions lookUpEntryPoints(void* module)
+{
+    VoktFunctions functions = {};
+    for (const EntryPointName& entry : kEntryPointLookupOrder)
+        functions.entryPoints[entry.slot] =
+            reinterpret_cast<VoktEntryPoint>(dlsym(module, entry.name));
+    return functions;
+}
+
+// Slot number of the first missing entry point, or kVoktEntryPointCount when all are present.
+std::size_t firstMissingSlot(const VoktFunctions& functions)
+{
+    std::size_t slot = 0;
+    while (slot < kVoktEntryPointCount && functions.entryPoints[slot] != nullptr)
+        ++slot;
+    return slot;
+}
+
+std::string primaryLibraryPath()
+{
+    if (const char* configured = std::getenv("VOKT_LIBRARY"))
+        return configured;
+    return vokt::resourcesDirectory() + "/" + kLibraryFileName;
+}
+
+// The current directory is not a trusted place for code: it is only a fallback for a library
+// that is missing, never for one that was found and refused.
+bool fileIsMissing(const std::string& path)
+{
+    if (path.empty())
+        return true;
+    std::error_code error;
+    return std::filesystem::status(fileSystemPath(path), error).type()
+           == std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
+{
+    // Any failure leaves no entry points behind: they would point into an unloaded module.
+    gs_voktFunctions = {};
+    const std::string libraryPath = path != nullptr ? path : "";
+    wxLogMessage("Loading module at %s", wxString::FromUTF8(libraryPath.c_str()));
+
+    ModuleHandle handle = openModule(libraryPath);
+    if (!handle)
+        return kVoktNotLoadable;
+
+    const auto getFunctionList =
+        reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle.get(), "C_GetFunctionList"));
+    if (getFunctionList == nullptr) {
+        *functionList = nullptr;
+        return kVoktNotLoadable;
+    }
+
+    CK_FUNCTION_LIST* functions = nullptr;
+    CK_RV rv = getFunctionList(&functions);
+    if (rv != CKR_OK && functions == nullptr)
+        wxLogError("C_GetFunctionList failed...error no = 0x%lx", rv);
+    *functionList = functions;
+    if (functions == nullptr)
+        return kVoktNotLoadable;
+
+    if (functions->version.major != 2) {
+        wxLogError("PKCS#11 version is not supported.");
+        *functionList = nullptr;
+        return kVoktRejected;
+    }
+    if (functions->version.minor < kOldestSupportedMinor)
+        wxLogWarning("PKCS#11 version is old: %d", static_cast<int>(functions->version.minor));
+
+    CK_C_INITIALIZE_ARGS initializeArgs = {};
+    initializeArgs.flags = CKF_OS_LOCKING_OK;
+    rv = functions->C_Initialize(&initializeArgs);
+    if (rv != CKR_OK) {
+        wxLogError("C_Initialize failed %lx", rv);
+        *functionList = nullptr;
+        return kVoktRejected;
+    }
+
+    bool makersLibrary = false;
+    rv = checkLibraryInfo(*functions, makersLibrary);
+    functions->C_Finalize(nullptr);
+    if (rv != CKR_OK) {
+        wxLogError("Library load failed %lx", rv);
+        *functionList = nullptr;
+        return kVoktRejected;
+    }
+
+    VoktFunctions entryPoints = lookUpEntryPoints(handle.get());
+    if (makersLibrary) {
+        const std::size_t missing = firstMissingSlot(entryPoints);
+        if (missing != kVoktEntryPointCount) {
+            wxLogError("Function not found: %d", static_cast<int>(missing));
+            *functionList = nullptr;
+            return kVoktEntryPointMissing;
+        }
+        entryPoints.count = kVoktEntryPointCount;
+    }
+    gs_voktFunctions = entryPoints;
+    *module = handle.release();
+    return kVoktLoaded;
+}
+
+int iLoadLib(void** module)
+{
+    const std::string primaryPath = primaryLibraryPath();
+    const int result = iLoadLib(module, &g_ptr, primaryPath.c_str());
+    if (result == kVoktLoaded || !fileIsMissing(primaryPath))
+        return result;
+
+    std::error_code error;
+    const std::filesystem::path currentDirectory = std::filesystem::current_path(error);
+    if (error)
+        return result;
+    const std::string fallbackPath = currentDirectory.string() + "/" + kLibraryFileName;
+    return iLoadLib(module, &g_ptr, fallbackPath.c_str());
+}
+
+void releaseLib(void* module)
+{
+    if (module != nullptr)
+        dlclose(module);
+}

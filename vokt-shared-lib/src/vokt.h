@@ -1,0 +1,59 @@
+#pragma once
+
+#include <p11-kit/pkcs11.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The maker's device-management entry points. Their argument lists are the maker's business:
+// the client only looks them up and keeps them, it never calls them.
+using VoktEntryPoint = void (*)();
+
+// Slot of each device-management entry point in gs_voktFunctions (the number that
+// "Function not found: %d" reports).
+enum VoktSlot : std::size_t {
+    kSlotGetTokenConfig = 0,
+    kSlotSetMaxLoginFailCnt,
+    kSlotSetSessionTimeout,
+    kSlotSetPasswordLengths,
+    kSlotSetBitOptions,
+    kSlotFactoryReset,
+    kSlotBackupStorage,
+    kSlotRestoreStorage,
+    kSlotReadLogEntries,
+    kSlotOpenPort,
+    kSlotClosePort,
+    kSlotWrite,
+    kSlotRead,
+    kSlotListDevices,
+    kSlotFreeDeviceList,
+    kVoktEntryPointCount
+};
+
+struct VoktFunctions {
+    std::uint8_t count;  // kVoktEntryPointCount after a load of the maker's library, else 0
+    VoktEntryPoint entryPoints[kVoktEntryPointCount];
+};
+
+// Process-wide state of the token library: written once by the load at start-up, read afterwards.
+extern CK_FUNCTION_LIST* g_ptr;
+extern void* gs_p11Library;
+extern VoktFunctions gs_voktFunctions;
+
+// Results of both iLoadLib forms.
+enum VoktLoadResult : int {
+    kVoktLoaded = 0,
+    kVoktNotLoadable = 1,
+    kVoktRejected = 2,
+    kVoktEntryPointMissing = 3
+};
+
+// Finds the token library (resources directory, or "VOKT_LIBRARY", or else the current
+// directory), loads it and fills g_ptr; the module handle goes to *module.
+int iLoadLib(void** module);
+
+// Loads and checks the library at path (UTF-8); the function list goes to *functionList.
+int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path);
+
+// Unloads a module handle returned by iLoadLib; a null handle is ignored.
+void releaseLib(void* module);

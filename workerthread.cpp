@@ -1,0 +1,38 @@
+#include "workerthread.h"
+
+#include "mainwindow.h"
+
+#include <wx/event.h>
+
+#include <exception>
+#include <utility>
+
+void PostWorkerEvent(wxEvtHandler& target, EWorkerCode code, const wxString& text)
+{
+    wxThreadEvent event(wxEVT_THREAD, WORKER_EVENT_ID);
+    event.SetInt(code);
+    event.SetString(text);
+    wxQueueEvent(&target, event.Clone());
+}
+
+CWorkerThread::CWorkerThread(CMainWindow* window, std::shared_ptr<void> payload, WorkerJob job)
+    : wxThread(wxTHREAD_DETACHED), m_window(window), m_payload(std::move(payload)), m_job(std::move(job))
+{
+    m_window->WorkerStarted();
+}
+
+CWorkerThread::~CWorkerThread()
+{
+    // Last touch of the window: once no worker is left a closing window may be destroyed.
+    m_window->WorkerReturned();
+}
+
+wxThread::ExitCode CWorkerThread::Entry()
+{
+    try {
+        m_job(*m_window, m_payload);
+    } catch (const std::exception& error) {
+        PostWorkerEvent(*m_window, WORKER_FAILED, wxString::FromUTF8(error.what()));
+    }
+    return nullptr;
+}
