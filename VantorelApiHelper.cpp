@@ -156,23 +156,11 @@ void VantorelApiHelper::SetBaseURL(const std::string& url)
     configuration->setBaseUrl(url);
 }
 
-// The configuration cannot drop a single default header, so a copy without "Cookie" takes its
-// place in the facade and in the client. Called between operations only, with the cookie lock held.
+// Called between operations only, with the cookie lock held.
 void VantorelApiHelper::ForgetCookie()
 {
     cookie.clear();
-    auto fresh = std::make_shared<ApiConfiguration>();
-    fresh->setBaseUrl(configuration->getBaseUrl());
-    fresh->setUserAgent(configuration->getUserAgent());
-    fresh->setHttpConfig(configuration->getHttpConfig());
-    fresh->setApiKey(AUTHORIZATION_KEY, configuration->getApiKey(AUTHORIZATION_KEY));
-    for (const auto& [name, value] : configuration->getDefaultHeaders()) {
-        if (name != COOKIE_HEADER) {
-            fresh->setDefaultHeader(name, value);
-        }
-    }
-    client->setConfiguration(fresh);
-    configuration = fresh;
+    configuration->removeDefaultHeader(COOKIE_HEADER);
 }
 
 void VantorelApiHelper::SetAuthorization()

@@ -106,8 +106,5 @@ bool ServerOrigin::operator==(const ServerOrigin& other) const
 
 bool ServerOrigin::IsLoopbackHost(const std::string& host)
 {
-    if (host == "localhost" || host == "[::1]" || host == "::1") {
-        return true;
-    }
-    return IsLoopbackIpv4(host);
+    return host == "localhost" || IsLoopbackIpv4(host);
 }

@@ -44,6 +44,12 @@ void ApiConfiguration::setDefaultHeader(const std::string& name, const std::stri
     m_DefaultHeaders[name] = value;
 }
 
+void ApiConfiguration::removeDefaultHeader(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_DefaultHeaders.erase(name);
+}
+
 std::string ApiConfiguration::getApiKey(const std::string& key) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -34,6 +34,7 @@ public:
     const std::map<std::string, std::string> getDefaultHeaders() const;
     // Inserts the header or replaces its value.
     void setDefaultHeader(const std::string& name, const std::string& value);
+    void removeDefaultHeader(const std::string& name);
 
     // An empty text when the key was never set.
     std::string getApiKey(const std::string& key) const;

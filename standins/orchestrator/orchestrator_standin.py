@@ -262,8 +262,8 @@ class Service:
         queue = self.scripts.get((method, path))
         if not queue:
             return None
-        spec = queue.pop(0) if len(queue) > 1 else queue[0]
-        return response_from_script(spec)
+        scripted = queue.pop(0) if len(queue) > 1 else queue[0]
+        return response_from_script(scripted)
 
     # Control interface.
     def control(self, method, path, body):
@@ -272,8 +272,8 @@ class Service:
             responses = request.get("responses")
             if not isinstance(responses, list) or not responses:
                 raise ValueError("'responses' must be a non-empty list")
-            for spec in responses:
-                response_from_script(spec)
+            for scripted in responses:
+                response_from_script(scripted)
             key = (str(request["method"]).upper(), str(request["path"]))
             with self.lock:
                 self.scripts[key] = list(responses)
@@ -498,14 +498,14 @@ def parse_json_object(body):
     return value
 
 
-def response_from_script(spec):
-    if "body_base64" in spec:
-        body = base64.b64decode(spec["body_base64"], validate=True)
+def response_from_script(scripted):
+    if "body_base64" in scripted:
+        body = base64.b64decode(scripted["body_base64"], validate=True)
     else:
-        body = str(spec.get("body", "")).encode("utf-8")
-    headers = [(str(name), str(value)) for name, value in spec.get("headers", [])]
-    return Response(int(spec.get("status", 200)), body, headers, spec.get("reason"),
-                    int(spec.get("delay_ms", 0)), bool(spec.get("drop", False)))
+        body = str(scripted.get("body", "")).encode("utf-8")
+    headers = [(str(name), str(value)) for name, value in scripted.get("headers", [])]
+    return Response(int(scripted.get("status", 200)), body, headers, scripted.get("reason"),
+                    int(scripted.get("delay_ms", 0)), bool(scripted.get("drop", False)))
 
 
 class Connection:

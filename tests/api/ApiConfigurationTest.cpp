@@ -40,6 +40,16 @@ TEST(ApiConfiguration, SettersReplaceValues)
     EXPECT_EQ(configuration.getDefaultHeaders(), (std::map<std::string, std::string>{{"Cookie", "a=2"}}));
 }
 
+TEST(ApiConfiguration, RemovingADefaultHeaderKeepsTheOthers)
+{
+    ApiConfiguration configuration;
+    configuration.setDefaultHeader("Cookie", "a=1");
+    configuration.setDefaultHeader("X-Trace", "t");
+    configuration.removeDefaultHeader("Cookie");
+    configuration.removeDefaultHeader("Absent");
+    EXPECT_EQ(configuration.getDefaultHeaders(), (std::map<std::string, std::string>{{"X-Trace", "t"}}));
+}
+
 TEST(ApiConfiguration, NamesAreCaseSensitive)
 {
     ApiConfiguration configuration;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -41,6 +42,11 @@ const LaunchUrlCase CASES[] = {
     {"jwt_before_token", "vantorel-signer://sign?jwt=xyz&token=abc", false, "", "", std::nullopt},
     {"empty_text", "", false, "", "", std::nullopt},
 };
+
+void PrintTo(const LaunchUrlCase& c, std::ostream* os)
+{
+    *os << c.url;
+}
 
 class LaunchUrlTable : public ::testing::TestWithParam<LaunchUrlCase> {};
 

@@ -155,6 +155,19 @@ TEST_F(MainWindowTest, UpdateLinkFromTheServerStaysText)
     EXPECT_EQ(0, m_window->m_gauge->GetValue());
 }
 
+TEST_F(MainWindowTest, UpdateLinkKeepsItsTarget)
+{
+    post(WORKER_UPDATE_REQUIRED, "https://downloads.example/get?app=vaduru&v=2");
+    wxString href;
+    const wxHtmlContainerCell* page = m_window->m_htmlWindow->GetInternalRepresentation();
+    for (wxHtmlTerminalCellsInterator cell(page->GetFirstTerminal(), page->GetLastTerminal()); cell; ++cell) {
+        if (const wxHtmlLinkInfo* link = cell->GetLink()) {
+            href = link->GetHref();
+        }
+    }
+    EXPECT_EQ("https://downloads.example/get?app=vaduru&v=2", href);
+}
+
 TEST_F(MainWindowTest, MalformedLinkIsAParseFailure)
 {
     m_window->m_token = "earlier";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct UrlCase {
     bool acceptable;
 };
 
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << c.url;
+}
+
 const UrlCase SERVER_URLS[] = {
     {"https_host", "https://orchestrator.example", true},
     {"https_host_port_path", "https://orchestrator.example:8443/base", true},
@@ -20,7 +26,7 @@ const UrlCase SERVER_URLS[] = {
     {"http_loopback_ipv4", "http://127.0.0.1:8080", true},
     {"http_loopback_range", "http://127.10.20.30", true},
     {"http_localhost", "http://localhost:8080", true},
-    {"http_loopback_ipv6", "http://[::1]:8080", true},
+    {"ipv6_literal_is_not_parsed", "http://[::1]:8080", false},
     {"http_octal_lookalike", "http://0127.0.0.1", false},
     {"http_loopback_prefix_of_other_host", "http://127.0.0.1.evil.example", false},
     {"bare_http", "http:", false},

@@ -1,0 +1,129 @@
+// Time of one ECDSA P-256 signature on the soft token through the client's token layer:
+// the signing step alone (C_SignInit, C_Sign, DER encoding) and the whole bracket the client
+// runs per signature (C_Initialize, login, key search, signing, DER, C_Finalize).
+#include "FinalizeGuard.h"
+#include "SessionGuard.h"
+#include "SoftHsmToken.h"
+#include "cryptoutils.h"
+#include "mbedtlsmpi.h"
+#include "vokt.h"
+
+#include <wx/init.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ROUNDS = 200;
+using Clock = std::chrono::steady_clock;
+
+void Check(CK_RV rv, const char* what)
+{
+    if (rv != CKR_OK) {
+        throw std::runtime_error(std::string(what) + " failed: " + std::to_string(rv));
+    }
+}
+
+CK_SLOT_ID OnlySlot()
+{
+    CK_SLOT_ID slot = 0;
+    CK_ULONG count = 1;
+    Check(g_ptr->C_GetSlotList(CK_TRUE, &slot, &count), "C_GetSlotList");
+    return slot;
+}
+
+CK_OBJECT_HANDLE SigningKey(CCryptoUtils& crypto, ManagedSession& session)
+{
+    CK_OBJECT_HANDLE handles[64] = {};
+    unsigned long count = 64;
+    Check(crypto.rvFindByLabelAndClass(session, CKO_PRIVATE_KEY, handles, &count, "vantorel"), "key search");
+    if (count != 1) {
+        throw std::runtime_error("expected one signing key");
+    }
+    return handles[0];
+}
+
+void SignOnce(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, const std::vector<unsigned char>& hash)
+{
+    CK_MECHANISM mechanism = {CKM_ECDSA, nullptr, 0};
+    std::vector<unsigned char> signature(4096);
+    CK_ULONG length = signature.size();
+    Check(g_ptr->C_SignInit(session, &mechanism, key), "C_SignInit");
+    Check(g_ptr->C_Sign(session, const_cast<unsigned char*>(hash.data()), hash.size(), signature.data(), &length),
+          "C_Sign");
+    MbedtlsMpi r, s;
+    size_t derLength = signature.size();
+    if (length != 64 || mbedtls_mpi_read_binary(r.get(), signature.data(), 32) != 0 ||
+        mbedtls_mpi_read_binary(s.get(), signature.data() + 32, 32) != 0 ||
+        ecdsa_signature_to_asn1(r.get(), s.get(), signature.data(), &derLength) != 0) {
+        throw std::runtime_error("DER encoding failed");
+    }
+}
+
+double MedianMicros(std::vector<Clock::duration> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return std::chrono::duration<double, std::micro>(samples[samples.size() / 2]).count();
+}
+
+}  // namespace
+
+int main()
+{
+    wxInitializer toolkit;
+    vantorel::testing::SoftHsmToken token;
+    token.generateEcKey("vantorel");
+    ::setenv("VOKT_LIBRARY", VOKT_STANDIN_PATH, 1);
+    if (iLoadLib(&gs_p11Library) != 0) {
+        std::fprintf(stderr, "token library not loaded\n");
+        return 1;
+    }
+    const std::vector<unsigned char> hash(32, 0x5a);
+    std::vector<Clock::duration> signing, bracket;
+    try {
+        {
+            Check(g_ptr->C_Initialize(nullptr), "C_Initialize");
+            FinalizeGuard finalize;
+            CCryptoUtils crypto;
+            ManagedSession session;
+            SessionGuard closeSession(session);
+            std::string error;
+            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
+                  "login");
+            const CK_OBJECT_HANDLE key = SigningKey(crypto, session);
+            for (int round = 0; round < ROUNDS; ++round) {
+                const auto start = Clock::now();
+                SignOnce(session.hSession, key, hash);
+                signing.push_back(Clock::now() - start);
+            }
+        }
+        for (int round = 0; round < ROUNDS / 10; ++round) {
+            const auto start = Clock::now();
+            Check(g_ptr->C_Initialize(nullptr), "C_Initialize");
+            FinalizeGuard finalize;
+            CCryptoUtils crypto;
+            ManagedSession session;
+            SessionGuard closeSession(session);
+            std::string error;
+            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
+                  "login");
+            SignOnce(session.hSession, SigningKey(crypto, session), hash);
+            bracket.push_back(Clock::now() - start);
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    std::printf("ECDSA P-256 signature on the soft token (C_SignInit + C_Sign + DER), median of %d: %.1f us\n",
+                ROUNDS, MedianMicros(signing));
+    std::printf("Whole signing bracket of the client (initialise, login, find key, sign, DER, finalise), "
+                "median of %d: %.1f us\n",
+                ROUNDS / 10, MedianMicros(bracket));
+    return 0;
+}
