@@ -1,6 +1,5 @@
-#include "vantorelsignerapp.h"
-
 #include <wx/debug.h>
+#include <wx/init.h>
 #include <wx/log.h>
 
 int main(int argc, char** argv)

@@ -9,7 +9,6 @@
 
 #include <wx/datetime.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>

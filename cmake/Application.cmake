@@ -58,12 +58,8 @@ set_target_properties(vantorel-signer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 add_dependencies(vantorel-signer vantorel_resources)
 vantorel_warnings(vantorel-signer)
 
-# Desktop integration: links of the vantorel-signer scheme start the client with the link as %u.
-set(VANTOREL_INSTALLED_EXECUTABLE "${CMAKE_INSTALL_PREFIX}/bin/vantorel-signer")
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/resources/vantorel-signer.desktop.in
-  ${CMAKE_BINARY_DIR}/vantorel-signer.desktop @ONLY)
-
 install(TARGETS vantorel-signer RUNTIME DESTINATION bin)
 install(FILES ${VANTOREL_RESOURCES} DESTINATION "share/${VANTOREL_APP_NAME}")
-install(FILES ${CMAKE_BINARY_DIR}/vantorel-signer.desktop DESTINATION share/applications)
+# Desktop integration: links of the vantorel-signer scheme start the client with the link as %u.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/vantorel-signer.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/logo.png DESTINATION share/pixmaps RENAME vantorel-signer.png)

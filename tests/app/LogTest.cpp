@@ -9,10 +9,10 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +42,45 @@ std::vector<std::string> Lines(const std::string& text)
 void Touch(const std::string& path)
 {
     std::ofstream(path).put('x');
+}
+
+size_t SkipDigits(const std::string& text, size_t at)
+{
+    const size_t start = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+        ++at;
+    }
+    return at > start ? at : std::string::npos;
+}
+
+// The text after the "%H:%M:%S:<ms> T:<thread id> " prefix of a log line; "<bad prefix>" when
+// the prefix does not have that form.
+std::string AfterPrefix(const std::string& line)
+{
+    const std::string bad = "<bad prefix>";
+    for (size_t at : {0, 3, 6}) {
+        if (SkipDigits(line, at) != at + 2 || line[at + 2] != ':') {
+            return bad;
+        }
+    }
+    size_t at = SkipDigits(line, 9);
+    if (at == std::string::npos || line.compare(at, 3, " T:") != 0) {
+        return bad;
+    }
+    at = SkipDigits(line, at + 3);
+    if (at == std::string::npos || at >= line.size() || line[at] != ' ') {
+        return bad;
+    }
+    return line.substr(at + 1);
+}
+
+std::vector<std::string> Records(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> records;
+    for (const auto& line : lines) {
+        records.push_back(AfterPrefix(line));
+    }
+    return records;
 }
 
 TEST(LogFileName, ThreeStartsOnOneDayThenAFreedNumberIsReused)
@@ -105,13 +144,8 @@ TEST_F(LogFile, LineFormatAndTags)
     wxLogWarning("%s", "100%d done");
     wxLogStatus("%s", "status line");
     wxLogMessage("%s V%s starting...", APP_NAME, "1.4");
-    const auto written = lines();
-    ASSERT_EQ(3u, written.size());
-    const std::regex prefix(R"(^\d\d:\d\d:\d\d:\d+ T:\d+ )");
-    EXPECT_TRUE(std::regex_search(written[0], prefix)) << written[0];
-    EXPECT_TRUE(std::regex_search(written[0], std::regex(R"( T:\d+ \(W\): 100%d done$)"))) << written[0];
-    EXPECT_TRUE(std::regex_search(written[1], std::regex(R"( T:\d+ status line$)"))) << written[1];
-    EXPECT_TRUE(std::regex_search(written[2], std::regex(R"(\(M\): Vantorel Vaduru V1\.4 starting\.\.\.$)")));
+    EXPECT_EQ((std::vector<std::string>{"(W): 100%d done", "status line", "(M): Vantorel Vaduru V1.4 starting..."}),
+              Records(lines()));
 }
 
 TEST_F(LogFile, Utf8WithoutByteOrderMark)
@@ -133,12 +167,9 @@ TEST_F(LogFile, TokenLayerLevels)
     app.log(30, std::string("information"));
     app.log(40, std::string("warning 50%s kept"));
     app.log(50, std::string("error"));
-    const auto written = lines();
-    ASSERT_EQ(4u, written.size());
-    EXPECT_TRUE(std::regex_search(written[0], std::regex(R"(\(I\): between levels$)")));
-    EXPECT_TRUE(std::regex_search(written[1], std::regex(R"(\(I\): information$)")));
-    EXPECT_TRUE(std::regex_search(written[2], std::regex(R"(\(W\): warning 50%s kept$)")));
-    EXPECT_TRUE(std::regex_search(written[3], std::regex(R"(\(E\): error$)")));
+    EXPECT_EQ((std::vector<std::string>{"(I): between levels", "(I): information", "(W): warning 50%s kept",
+                                        "(E): error"}),
+              Records(lines()));
 }
 
 TEST_F(LogFile, FormattedVariant)
@@ -148,12 +179,9 @@ TEST_F(LogFile, FormattedVariant)
     app.log(30, "%s", "");
     app.log(30, "%s", std::string(2048, 'x').c_str());
     app.log(30, "%s", std::string(2047, 'y').c_str());
-    const auto written = lines();
-    ASSERT_EQ(4u, written.size());
-    EXPECT_TRUE(std::regex_search(written[0], std::regex(R"(\(I\): slot 7, rv 0xa0$)")));
-    EXPECT_TRUE(std::regex_search(written[1], std::regex(R"(\(E\): log printbuf too small\.$)")));
-    EXPECT_TRUE(std::regex_search(written[2], std::regex(R"(\(E\): log printbuf too small\.$)")));
-    EXPECT_TRUE(std::regex_search(written[3], std::regex(R"(\(I\): y{2047}$)")));
+    EXPECT_EQ((std::vector<std::string>{"(I): slot 7, rv 0xa0", "(E): log printbuf too small.",
+                                        "(E): log printbuf too small.", "(I): " + std::string(2047, 'y')}),
+              Records(lines()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "SoftHsmToken.h"
 #include "StandinOrchestrator.h"
 #include "serverurlsetting.h"
+#include "vantorelsignerapp.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,13 @@ TEST_F(MainWindowTest, UpdateLinkKeepsItsTarget)
         }
     }
     EXPECT_EQ("https://downloads.example/get?app=vaduru&v=2", href);
+}
+
+TEST_F(MainWindowTest, LinkFromTheDesktopReachesTheWindow)
+{
+    wxGetApp().MacOpenURL("vantorel-signer://sign?no-token");
+    PumpPending();
+    EXPECT_TRUE(Contains(pane(), "Failed to parse parameters."));
 }
 
 TEST_F(MainWindowTest, MalformedLinkIsAParseFailure)

@@ -105,6 +105,8 @@ def scenario_sign(run):
     # "Done." is appended once the upload has returned; give the pane a moment to paint.
     time.sleep(1.0)
     run.client.screenshot(os.path.join(run.options.artifacts, "e2e-done.png"))
+    run.client.close_window("Vantorel Vaduru")
+    check(run.client.process.wait(timeout=20) == 0, "closing the window ends the client")
     log = run.client.log_text()
     check("Vantorel Vaduru V1.4 starting..." in log.splitlines()[0], "first log line")
     check(PIN not in log and run.session["jwt"] not in log, "neither PIN nor JWT in the log")
@@ -149,10 +151,9 @@ def scenario_foreign_api(run):
     try:
         link = road.launch_url_with_api(run.session["launch_url"], foreign.base_url)
         run.client.start(link)
-        road.wait_for(lambda: os.path.exists(run.client.data_directory()) and
-                      "starting" in run.client.log_text(), 20, "the client")
-        time.sleep(2.0)
-        check("Link refused: it names the server 127.0.0.1" in run.client.log_text(), "refusal logged")
+        # The refusal happens in the handler of the link itself: no worker, no request, ever.
+        road.wait_for(lambda: os.path.isdir(run.client.data_directory()) and
+                      "Link refused: it names the server 127.0.0.1" in run.client.log_text(), 20, "the refusal")
         check(foreign.requests() == [], "nothing is sent to the host named by the link")
         check(run.road_requests() == [], "the link was refused before any request")
     finally:
@@ -200,6 +201,10 @@ def main():
         SCENARIOS[options.scenario](run)
     except Exception:
         run.client.screenshot(os.path.join(options.artifacts, "e2e-%s-failure.png" % options.scenario))
+        try:
+            print("client log:\n" + run.client.log_text(), file=sys.stderr)
+        except OSError as error:
+            print("no client log: %s" % error, file=sys.stderr)
         raise
     finally:
         run.close()

@@ -227,6 +227,33 @@ class Client:
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         return window not in result.stdout.split()
 
+    def close_window(self, title, attempts=4):
+        """A real close, as a window manager sends it (WM_DELETE_WINDOW). The toolkit drops a
+        close that arrives while the window is busy or disabled, as a user would see it; like
+        a user, ask again until the window goes away."""
+        window = self.find_window(title)
+        for _ in range(attempts):
+            self._send_delete(window)
+            try:
+                return wait_for(lambda: self.window_gone(window), 5, "window " + title + " to close")
+            except AssertionError:
+                continue
+        raise AssertionError("window %s ignored %d close requests" % (title, attempts))
+
+    def _send_delete(self, window_id):
+        from Xlib import X, display, protocol
+        connection = display.Display(self.env["DISPLAY"])
+        try:
+            window = connection.create_resource_object("window", int(window_id))
+            protocols = connection.intern_atom("WM_PROTOCOLS")
+            delete = connection.intern_atom("WM_DELETE_WINDOW")
+            message = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                   data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(message, event_mask=X.NoEventMask)
+            connection.flush()
+        finally:
+            connection.close()
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
