@@ -87,11 +87,20 @@ public:
     CK_RV rvHOTP(ManagedSession& session, unsigned long mechanism, unsigned long key, unsigned long digits,
                  unsigned long long counter, std::string& otp);
 
-private:
     struct EngineRelease {
         void operator()(ENGINE* engine) const noexcept;
     };
 
+    // CK_BBOOL constants for attribute templates that must point at values living as long as
+    // the object.
+    CK_BBOOL ckTrue = CK_TRUE;
+    CK_BBOOL ckFalse = CK_FALSE;
+    CK_BBOOL ckTrue2 = CK_TRUE;
+    CK_BBOOL ckFalse2 = CK_FALSE;
+    corvalin::ILogTarget* logTarget = nullptr;  // not owned; null drops every record
+    std::unique_ptr<ENGINE, EngineRelease> engine;
+
+private:
     static constexpr int kLogWarning = 40;
 
     template <typename... Args>
@@ -106,11 +115,4 @@ private:
                         unsigned long* handles, unsigned long* count);
     CK_RV rvReadAttribute(unsigned long session, unsigned long object, unsigned long attributeType,
                           std::vector<unsigned char>& value) const;
-
-    CK_BBOOL ckTrue = CK_TRUE;
-    CK_BBOOL ckFalse = CK_FALSE;
-    CK_BBOOL ckTrue2 = CK_TRUE;
-    CK_BBOOL ckFalse2 = CK_FALSE;
-    corvalin::ILogTarget* logTarget = nullptr;
-    std::unique_ptr<ENGINE, EngineRelease> engine;
 };

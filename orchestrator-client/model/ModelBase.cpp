@@ -7,6 +7,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 
 namespace orchestrator {
 namespace model {
@@ -64,6 +65,16 @@ std::shared_ptr<HttpContent> makePart(const std::string& name, const std::string
     return part;
 }
 
+// A null pointer is no text; std::string would read through it.
+std::string nonNullText(const char* value, const char* operation)
+{
+    if (value == nullptr)
+    {
+        throw std::invalid_argument(std::string("ModelBase->") + operation + ": text must not be null");
+    }
+    return std::string(value);
+}
+
 utility::datetime parseIso8601(const std::string& text)
 {
     return utility::datetime::from_string(text, utility::datetime::ISO_8601);
@@ -99,20 +110,17 @@ std::string encodeBase64(const std::string& bytes)
     return encoded;
 }
 
-// Padding may only close the text: one or two "=" filling its last group of four.
-std::size_t countPadding(const std::string& encoded)
+// Checks the "=" found at position padStart and everything after it. Padding may only fill the
+// last one or two places of the final group of four and nothing may follow it: the decoded
+// bytes feed the hash that gets signed, so a lenient decoder would sign what was never sent.
+void checkPadding(const std::string& encoded, std::size_t padStart)
 {
-    if (encoded.size() % 4 != 0)
-    {
-        throw web::json::json_exception("Non-Valid Character in Base 64!");
-    }
-    const std::size_t lastData = encoded.find_last_not_of(Base64Pad);
-    const std::size_t padding = lastData == std::string::npos ? encoded.size() : encoded.size() - lastData - 1;
-    if (padding > 2)
+    const std::size_t padLength = encoded.size() - padStart;
+    const bool closesFinalGroup = encoded.size() % 4 == 0 && padLength <= 2;
+    if (!closesFinalGroup || encoded.find_first_not_of(Base64Pad, padStart) != std::string::npos)
     {
         throw web::json::json_exception("Invalid Padding in Base 64!");
     }
-    return padding;
 }
 
 } // namespace
@@ -160,7 +168,7 @@ std::string ModelBase::toString(const std::string& value)
 
 std::string ModelBase::toString(const char* value)
 {
-    return std::string(value);
+    return nonNullText(value, "toString");
 }
 
 std::string ModelBase::toString(const utility::datetime& value)
@@ -210,7 +218,7 @@ web::json::value ModelBase::toJson(const std::string& value)
 
 web::json::value ModelBase::toJson(const char* value)
 {
-    return web::json::value::string(std::string(value));
+    return web::json::value::string(nonNullText(value, "toJson"));
 }
 
 web::json::value ModelBase::toJson(const utility::datetime& value)
@@ -451,7 +459,7 @@ std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, c
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const char* value,
                                                       const std::string& contentType)
 {
-    return makePart(name, std::string(value), contentType);
+    return makePart(name, nonNullText(value, "toHttpContent"), contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const utility::datetime& value,
@@ -556,17 +564,18 @@ std::string ModelBase::toBase64(std::string value)
 
 std::shared_ptr<std::istream> ModelBase::fromBase64(const std::string& encoded)
 {
-    const std::size_t dataLength = encoded.size() - countPadding(encoded);
+    // Read from the left: the first stray character or the first "=" decides the error.
     std::string bytes;
-    bytes.reserve(dataLength / 4 * 3 + 2);
+    bytes.reserve(encoded.size() / 4 * 3 + 2);
     uint32_t accumulator = 0;
     int pendingBits = 0;
-    for (std::size_t index = 0; index < dataLength; ++index)
+    for (std::size_t index = 0; index < encoded.size(); ++index)
     {
         const char character = encoded[index];
         if (character == Base64Pad)
         {
-            throw web::json::json_exception("Invalid Padding in Base 64!");
+            checkPadding(encoded, index);
+            return textStream(bytes);
         }
         const std::size_t sextet = Base64Chars.find(character);
         if (sextet == std::string::npos)
@@ -580,6 +589,10 @@ std::shared_ptr<std::istream> ModelBase::fromBase64(const std::string& encoded)
             pendingBits -= 8;
             bytes += static_cast<char>((accumulator >> pendingBits) & 0xFF);
         }
+    }
+    if (encoded.size() % 4 != 0)
+    {
+        throw web::json::json_exception("Non-Valid Character in Base 64!");
     }
     return textStream(bytes);
 }

@@ -178,28 +178,73 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentTypeCase{"XmlOnly", "Content-Type", "application/xml"}),
     [](const ::testing::TestParamInfo<ContentTypeCase>& info) { return info.param.name; });
 
-TEST_F(EndpointTest, OperationWithoutResultStillChecksTheContentType)
+struct OperationCase {
+    std::string operation;
+    std::function<void(const Client&)> call;
+    std::string method;
+    std::string path;
+};
+
+void PrintTo(const OperationCase& testCase, std::ostream* out)
 {
-    server.script("POST", "/api/v1/signature-sessions/abc/accept",
-                  {answer(200, "OK", {{"Content-Type", "text/plain"}}, "accepted")});
-
-    const ApiException exception =
-        apiExceptionOf([&] { SignatureSessionControllerApi(client).acceptSignature("abc").get(); });
-
-    EXPECT_EQ(exception.error_code().value(), 500);
-    EXPECT_STREQ(exception.what(), "error calling acceptSignature: unexpected response type: text/plain");
+    *out << testCase.operation;
 }
 
-TEST_F(EndpointTest, LoginAnsweredAsPlainTextFailsWithCode500)
+std::vector<OperationCase> everyOperation()
 {
-    server.script("POST", "/api/v1/login", {answer(200, "OK", {{"Content-Type", "text/plain"}}, R"({"token":"t"})")});
+    return {
+        {"getAssertionParameters",
+         [](const Client& c) { LoginControllerApi(c).getAssertionParameters("ana@example.org").get(); }, "GET",
+         "/api/v1/login"},
+        {"login", [](const Client& c) { LoginControllerApi(c).login(std::make_shared<model::UserLoginRequest>()).get(); },
+         "POST", "/api/v1/login"},
+        {"updateUrl", [](const Client& c) { UpdateControllerApi(c).updateUrl("vaduru", "1.4.1").get(); }, "GET",
+         "/api/update"},
+        {"acceptSignature", [](const Client& c) { SignatureSessionControllerApi(c).acceptSignature("abc").get(); },
+         "POST", "/api/v1/signature-sessions/abc/accept"},
+        {"readyForSigning", [](const Client& c) { SignatureSessionControllerApi(c).readyForSigning("abc").get(); },
+         "GET", "/api/v1/signature-sessions/abc/ready-for-signing"},
+        {"downloadDocumentHash",
+         [](const Client& c) { SignatureSessionControllerApi(c).downloadDocumentHash("abc").get(); }, "GET",
+         "/api/v1/signature-sessions/abc/download-document"},
+        {"uploadSignature",
+         [](const Client& c) {
+             SignatureSessionControllerApi(c).uploadSignature("abc", std::make_shared<model::BinaryResource>()).get();
+         },
+         "POST", "/api/v1/signature-sessions/abc/upload-signature"},
+        {"createSignatureSession",
+         [](const Client& c) {
+             SignatureSessionControllerApi(c)
+                 .createSignatureSession(std::make_shared<model::CreateSignatureSessionRequest>())
+                 .get();
+         },
+         "POST", "/api/v1/signature-sessions"},
+        {"findSignatureSession",
+         [](const Client& c) { SignatureSessionControllerApi(c).findSignatureSession("abc").get(); }, "GET",
+         "/api/v1/signature-sessions/abc"},
+        {"getDocumentReadyForLocation",
+         [](const Client& c) { SignatureSessionControllerApi(c).getDocumentReadyForLocation().get(); }, "GET",
+         "/api/v1/signature-sessions/ready-for-location"},
+    };
+}
 
-    const ApiException exception = apiExceptionOf(
-        [&] { LoginControllerApi(client).login(std::make_shared<model::UserLoginRequest>()).get(); });
+class PlainTextAnswerTest : public EndpointTest, public ::testing::WithParamInterface<OperationCase> {
+};
+
+TEST_P(PlainTextAnswerTest, FailsWithCode500NamingTheOperation)
+{
+    const OperationCase& testCase = GetParam();
+    server.script(testCase.method, testCase.path, {answer(200, "OK", {{"Content-Type", "text/plain"}}, "plain body")});
+
+    const ApiException exception = apiExceptionOf([&] { testCase.call(client); });
 
     EXPECT_EQ(exception.error_code().value(), 500);
-    EXPECT_STREQ(exception.what(), "error calling login: unexpected response type: text/plain");
+    EXPECT_EQ(exception.what(), "error calling " + testCase.operation + ": unexpected response type: text/plain");
+    EXPECT_EQ(contentOf(exception), "plain body");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, PlainTextAnswerTest, ::testing::ValuesIn(everyOperation()),
+                         [](const ::testing::TestParamInfo<OperationCase>& info) { return info.param.operation; });
 
 TEST_F(EndpointTest, OperationsWithoutResultAcceptNoContentWithoutContentType)
 {

@@ -9,6 +9,7 @@
 #include "api/EndpointOperation.h"
 #include "api/LoginControllerApi.h"
 #include "api/SignatureSessionControllerApi.h"
+#include "api/UpdateControllerApi.h"
 
 namespace orchestrator::api::testing {
 namespace {
@@ -54,6 +55,17 @@ TEST_F(EndpointTest, AssertionParametersAndLoginTokenAreFilledFromTheAnswers)
     EXPECT_TRUE(parameters->uvIsSet());
     EXPECT_TRUE(parameters->isUv());
     EXPECT_EQ(login->getToken(), "eyJ.t.s");
+}
+
+TEST_F(EndpointTest, UpdateAnswerWithoutUrlLeavesItUnsetAndEmpty)
+{
+    server.script("GET", "/api/update", {json(200, R"({"required":false})")});
+
+    const auto update = UpdateControllerApi(client).updateUrl("vaduru", "1.4.1").get();
+
+    ASSERT_TRUE(update);
+    EXPECT_FALSE(update->urlIsSet());
+    EXPECT_EQ(update->getUrl(), "");
 }
 
 TEST_F(EndpointTest, AnswerThatIsNotJsonFailsWithTheJsonParseError)

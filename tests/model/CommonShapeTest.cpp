@@ -2,8 +2,10 @@
 
 #include "model/BinaryResource.h"
 #include "model/FIDO2ParametersResource.h"
+#include "model/FolderResource.h"
 #include "model/OrganisationResource.h"
 #include "model/PaginationResourceUserResource.h"
+#include "model/ProjectResource.h"
 #include "model/RoleResource.h"
 #include "model/TrustResource.h"
 #include "model/UpdateResource.h"
@@ -250,6 +252,40 @@ TEST(Flags, ANullNestedResourceIsWrittenAsJsonNullAndABlankPart)
     std::ostringstream body;
     multipart->writeTo(body);
     EXPECT_EQ(body.str(), "\r\n--boundary\r\nContent-Disposition: \r\n\r\n\r\n--boundary--\r\n");
+}
+
+TEST(Flags, NullListEntriesAreWrittenAsJsonNull)
+{
+    ProjectResource project;
+    auto named = std::make_shared<FolderResource>();
+    named->setName("inbox");
+    project.setFolders({nullptr, named});
+    EXPECT_EQ(project.toJson(), json(R"({"folders": [null, {"name": "inbox"}]})"));
+
+    PaginationResourceUserResource page;
+    page.setData({nullptr});
+    EXPECT_EQ(page.toJson(), json(R"({"data": [null]})"));
+}
+
+TEST(TemplateMembers, AMissingPartReadsNothing)
+{
+    std::shared_ptr<RoleResource> role;
+    EXPECT_FALSE(ModelBase::fromHttpContent(nullptr, role));
+    EXPECT_EQ(role, nullptr);
+
+    std::vector<std::string> texts{"kept"};
+    EXPECT_FALSE(ModelBase::fromHttpContent(nullptr, texts));
+    EXPECT_EQ(texts, std::vector<std::string>{"kept"});
+}
+
+TEST(TemplateMembers, ANullResourceGivesABlankPart)
+{
+    const auto part = ModelBase::toHttpContent("role", std::shared_ptr<RoleResource>(), "application/json");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getName(), "");
+    EXPECT_EQ(part->getContentDisposition(), "");
+    EXPECT_EQ(part->getContentType(), "");
+    EXPECT_EQ(part->getData(), nullptr);
 }
 
 TEST(Multipart, ListsAreReadBackFromTheirJsonArrayText)

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 using orchestrator::model::HttpContent;
 using orchestrator::model::ModelBase;
@@ -107,11 +108,14 @@ const std::string BadPadding = "Invalid Padding in Base 64!";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Base64Malformed,
-    testing::Values(MalformedBase64{"QQ", NonValid}, MalformedBase64{"Q", NonValid}, MalformedBase64{"Q=", NonValid},
-                    MalformedBase64{"QQ=", NonValid}, MalformedBase64{"Zm9vYmFy=", NonValid},
+    testing::Values(MalformedBase64{"QQ", NonValid}, MalformedBase64{"Q", NonValid}, MalformedBase64{"QQQ", NonValid},
                     MalformedBase64{"Zm9v\nYmFy", NonValid}, MalformedBase64{"Zm9vYmF\n", NonValid},
                     MalformedBase64{"Zm9 ", NonValid}, MalformedBase64{"Zm9-", NonValid},
                     MalformedBase64{"Zm9_", NonValid}, MalformedBase64{std::string("Zm9\0", 4), NonValid},
+                    MalformedBase64{"!===", NonValid}, MalformedBase64{"Q!==", NonValid},
+                    MalformedBase64{"Q=", BadPadding}, MalformedBase64{"QQ=", BadPadding},
+                    MalformedBase64{"Zm9vYmFy=", BadPadding}, MalformedBase64{"QQ==\n", BadPadding},
+                    MalformedBase64{"QQ== ", BadPadding}, MalformedBase64{"Q===Q", BadPadding},
                     MalformedBase64{"Q===", BadPadding}, MalformedBase64{"====", BadPadding},
                     MalformedBase64{"QQ==QQ==", BadPadding}, MalformedBase64{"QQ=x", BadPadding},
                     MalformedBase64{"Q=QQ", BadPadding}, MalformedBase64{"=QQQ", BadPadding},
@@ -251,6 +255,11 @@ TEST(StringLiterals, ConvertAsTextNotAsBoolean)
     EXPECT_EQ(ModelBase::toString("abc"), "abc");
     const auto part = ModelBase::toHttpContent("field", "abc", "");
     EXPECT_EQ(ModelBase::toString(part), "abc");
+
+    const char* null = nullptr;
+    EXPECT_THROW(ModelBase::toString(null), std::invalid_argument);
+    EXPECT_THROW(ModelBase::toJson(null), std::invalid_argument);
+    EXPECT_THROW(ModelBase::toHttpContent("field", null, ""), std::invalid_argument);
 }
 
 TEST(DateTimeFromJson, ReportsABadValueWithoutThrowing)

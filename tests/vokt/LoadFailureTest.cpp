@@ -16,8 +16,8 @@ CK_FUNCTION_LIST* untouchedMarker()
 void expectNoEntryPoints()
 {
     EXPECT_EQ(gs_voktFunctions.count, 0);
-    for (VoktEntryPoint entryPoint : gs_voktFunctions.entryPoints)
-        EXPECT_EQ(entryPoint, nullptr);
+    for (VoktEntryPoint VoktFunctions::*slot : kVoktSlots)
+        EXPECT_EQ(gs_voktFunctions.*slot, nullptr);
 }
 
 TEST_F(LoaderTest, MissingFileLeavesTheListAsItWas)

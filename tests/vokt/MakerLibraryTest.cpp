@@ -77,8 +77,8 @@ TEST_P(MissingEntryPointTest, MakersLibraryWithoutOneEntryPointIsRefusedWithItsS
     EXPECT_EQ(g_ptr, nullptr);
     EXPECT_EQ(module_, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
-    for (VoktEntryPoint entryPoint : gs_voktFunctions.entryPoints)
-        EXPECT_EQ(entryPoint, nullptr) << "no entry point may outlive the unloaded module";
+    for (VoktEntryPoint VoktFunctions::*slot : kVoktSlots)
+        EXPECT_EQ(gs_voktFunctions.*slot, nullptr) << "no entry point may outlive the unloaded module";
 }
 
 // Slot numbers follow the record's slot order, not the order of lookup.
@@ -102,25 +102,41 @@ TEST_F(LoaderTest, MakersLibraryWithNoEntryPointsReportsTheFirstSlot)
     EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("Function not found: 0"));
 }
 
+struct NamedEntryPoint {
+    const char* name;
+    VoktEntryPoint VoktFunctions::*member;
+    int slot;
+};
+
 TEST_F(LoaderTest, MakersLibraryKeepsAllFifteenEntryPointsInSlotOrder)
 {
-    const EntryPointCase slots[] = {
-        {"u32GetTokenConfig", 0}, {"u32SetMaxLoginFailCnt", 1}, {"u32SetSessionTimeout", 2},
-        {"u32SetPasswordLengths", 3}, {"u32SetBitOptions", 4}, {"u32FactoryReset", 5},
-        {"u32BackupStorage", 6}, {"u32RestoreStorage", 7}, {"bReadLogEntries", 8},
-        {"pOpenPort", 9}, {"vClosePort", 10}, {"bWrite", 11}, {"bRead", 12},
-        {"pListDevices", 13}, {"vFreeDeviceList", 14}};
+    const NamedEntryPoint slots[] = {
+        {"u32GetTokenConfig", &VoktFunctions::u32GetTokenConfig, 0},
+        {"u32SetMaxLoginFailCnt", &VoktFunctions::u32SetMaxLoginFailCnt, 1},
+        {"u32SetSessionTimeout", &VoktFunctions::u32SetSessionTimeout, 2},
+        {"u32SetPasswordLengths", &VoktFunctions::u32SetPasswordLengths, 3},
+        {"u32SetBitOptions", &VoktFunctions::u32SetBitOptions, 4},
+        {"u32FactoryReset", &VoktFunctions::u32FactoryReset, 5},
+        {"u32BackupStorage", &VoktFunctions::u32BackupStorage, 6},
+        {"u32RestoreStorage", &VoktFunctions::u32RestoreStorage, 7},
+        {"bReadLogEntries", &VoktFunctions::bReadLogEntries, 8},
+        {"pOpenPort", &VoktFunctions::pOpenPort, 9},
+        {"vClosePort", &VoktFunctions::vClosePort, 10},
+        {"bWrite", &VoktFunctions::bWrite, 11},
+        {"bRead", &VoktFunctions::bRead, 12},
+        {"pListDevices", &VoktFunctions::pListDevices, 13},
+        {"vFreeDeviceList", &VoktFunctions::vFreeDeviceList, 14}};
 
     ASSERT_EQ(load(standinPath()), kVoktLoaded);
 
     EXPECT_EQ(gs_voktFunctions.count, 15);
     void* module = dlopen(standinPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
     ASSERT_NE(module, nullptr);
-    for (const EntryPointCase& entry : slots) {
+    for (const NamedEntryPoint& entry : slots) {
         void* exported = dlsym(module, entry.name);
         ASSERT_NE(exported, nullptr) << entry.name;
-        EXPECT_EQ(reinterpret_cast<void*>(gs_voktFunctions.entryPoints[entry.slot]), exported)
-            << entry.name;
+        EXPECT_EQ(reinterpret_cast<void*>(gs_voktFunctions.*entry.member), exported) << entry.name;
+        EXPECT_EQ(kVoktSlots[entry.slot], entry.member) << entry.name;
     }
     dlclose(module);
     EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());

@@ -28,26 +28,26 @@ constexpr CK_RV kLibraryTooOld = CKR_VENDOR_DEFINED;
 
 struct EntryPointName {
     const char* name;
-    VoktSlot slot;
+    VoktEntryPoint VoktFunctions::*member;
 };
 
 // The order in which the entry points are looked up; it differs from the slot order.
 const EntryPointName kEntryPointLookupOrder[kVoktEntryPointCount] = {
-    {"u32GetTokenConfig", kSlotGetTokenConfig},
-    {"u32SetMaxLoginFailCnt", kSlotSetMaxLoginFailCnt},
-    {"u32SetSessionTimeout", kSlotSetSessionTimeout},
-    {"u32SetPasswordLengths", kSlotSetPasswordLengths},
-    {"u32SetBitOptions", kSlotSetBitOptions},
-    {"bReadLogEntries", kSlotReadLogEntries},
-    {"u32FactoryReset", kSlotFactoryReset},
-    {"u32BackupStorage", kSlotBackupStorage},
-    {"u32RestoreStorage", kSlotRestoreStorage},
-    {"pOpenPort", kSlotOpenPort},
-    {"vClosePort", kSlotClosePort},
-    {"bWrite", kSlotWrite},
-    {"bRead", kSlotRead},
-    {"pListDevices", kSlotListDevices},
-    {"vFreeDeviceList", kSlotFreeDeviceList},
+    {"u32GetTokenConfig", &VoktFunctions::u32GetTokenConfig},
+    {"u32SetMaxLoginFailCnt", &VoktFunctions::u32SetMaxLoginFailCnt},
+    {"u32SetSessionTimeout", &VoktFunctions::u32SetSessionTimeout},
+    {"u32SetPasswordLengths", &VoktFunctions::u32SetPasswordLengths},
+    {"u32SetBitOptions", &VoktFunctions::u32SetBitOptions},
+    {"bReadLogEntries", &VoktFunctions::bReadLogEntries},
+    {"u32FactoryReset", &VoktFunctions::u32FactoryReset},
+    {"u32BackupStorage", &VoktFunctions::u32BackupStorage},
+    {"u32RestoreStorage", &VoktFunctions::u32RestoreStorage},
+    {"pOpenPort", &VoktFunctions::pOpenPort},
+    {"vClosePort", &VoktFunctions::vClosePort},
+    {"bWrite", &VoktFunctions::bWrite},
+    {"bRead", &VoktFunctions::bRead},
+    {"pListDevices", &VoktFunctions::pListDevices},
+    {"vFreeDeviceList", &VoktFunctions::vFreeDeviceList},
 };
 
 struct ModuleCloser {
@@ -111,8 +111,7 @@ VoktFunctions lookUpEntryPoints(void* module)
 {
     VoktFunctions functions = {};
     for (const EntryPointName& entry : kEntryPointLookupOrder)
-        functions.entryPoints[entry.slot] =
-            reinterpret_cast<VoktEntryPoint>(dlsym(module, entry.name));
+        functions.*entry.member = reinterpret_cast<VoktEntryPoint>(dlsym(module, entry.name));
     return functions;
 }
 
@@ -120,7 +119,7 @@ VoktFunctions lookUpEntryPoints(void* module)
 std::size_t firstMissingSlot(const VoktFunctions& functions)
 {
     std::size_t slot = 0;
-    while (slot < kVoktEntryPointCount && functions.entryPoints[slot] != nullptr)
+    while (slot < kVoktEntryPointCount && functions.*kVoktSlots[slot] != nullptr)
         ++slot;
     return slot;
 }

@@ -9,30 +9,39 @@
 // the client only looks them up and keeps them, it never calls them.
 using VoktEntryPoint = void (*)();
 
-// Slot of each device-management entry point in gs_voktFunctions (the number that
-// "Function not found: %d" reports).
-enum VoktSlot : std::size_t {
-    kSlotGetTokenConfig = 0,
-    kSlotSetMaxLoginFailCnt,
-    kSlotSetSessionTimeout,
-    kSlotSetPasswordLengths,
-    kSlotSetBitOptions,
-    kSlotFactoryReset,
-    kSlotBackupStorage,
-    kSlotRestoreStorage,
-    kSlotReadLogEntries,
-    kSlotOpenPort,
-    kSlotClosePort,
-    kSlotWrite,
-    kSlotRead,
-    kSlotListDevices,
-    kSlotFreeDeviceList,
-    kVoktEntryPointCount
-};
+constexpr std::size_t kVoktEntryPointCount = 15;
 
+// The maker's device-management entry points, in slot order.
 struct VoktFunctions {
     std::uint8_t count;  // kVoktEntryPointCount after a load of the maker's library, else 0
-    VoktEntryPoint entryPoints[kVoktEntryPointCount];
+    VoktEntryPoint u32GetTokenConfig;
+    VoktEntryPoint u32SetMaxLoginFailCnt;
+    VoktEntryPoint u32SetSessionTimeout;
+    VoktEntryPoint u32SetPasswordLengths;
+    VoktEntryPoint u32SetBitOptions;
+    VoktEntryPoint u32FactoryReset;
+    VoktEntryPoint u32BackupStorage;
+    VoktEntryPoint u32RestoreStorage;
+    VoktEntryPoint bReadLogEntries;
+    VoktEntryPoint pOpenPort;
+    VoktEntryPoint vClosePort;
+    VoktEntryPoint bWrite;
+    VoktEntryPoint bRead;
+    VoktEntryPoint pListDevices;
+    VoktEntryPoint vFreeDeviceList;
+};
+
+// The entry points of VoktFunctions by slot number (the number that "Function not found: %d"
+// reports).
+inline constexpr VoktEntryPoint VoktFunctions::*kVoktSlots[kVoktEntryPointCount] = {
+    &VoktFunctions::u32GetTokenConfig, &VoktFunctions::u32SetMaxLoginFailCnt,
+    &VoktFunctions::u32SetSessionTimeout, &VoktFunctions::u32SetPasswordLengths,
+    &VoktFunctions::u32SetBitOptions, &VoktFunctions::u32FactoryReset,
+    &VoktFunctions::u32BackupStorage, &VoktFunctions::u32RestoreStorage,
+    &VoktFunctions::bReadLogEntries, &VoktFunctions::pOpenPort,
+    &VoktFunctions::vClosePort, &VoktFunctions::bWrite,
+    &VoktFunctions::bRead, &VoktFunctions::pListDevices,
+    &VoktFunctions::vFreeDeviceList,
 };
 
 // Process-wide state of the token library: written once by the load at start-up, read afterwards.
