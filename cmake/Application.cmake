@@ -1,16 +1,5 @@
 # The signing application: static library vantorel_app (everything but main, so the tests can
 # drive the window) and the executable vantorel-signer.
-function(vantorel_define_wx_gui_library)
-  # The GUI, the HTML pane and the IPC that hands links from a second start to the running client.
-  find_package(wxWidgets 3.2 REQUIRED COMPONENTS net html core base)
-  add_library(vantorel_app_wx INTERFACE)
-  target_include_directories(vantorel_app_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
-  target_compile_definitions(vantorel_app_wx INTERFACE ${wxWidgets_DEFINITIONS})
-  target_compile_options(vantorel_app_wx INTERFACE ${wxWidgets_CXX_FLAGS})
-  target_link_libraries(vantorel_app_wx INTERFACE ${wxWidgets_LIBRARIES})
-endfunction()
-vantorel_define_wx_gui_library()
-
 set(VANTOREL_APP_NAME "Vantorel Vaduru")
 set(VANTOREL_APP_SOURCES
   htmltext.cpp
@@ -28,11 +17,17 @@ set(VANTOREL_APP_SOURCES
   vantorelsignerapp.cpp
   workerthread.cpp)
 list(TRANSFORM VANTOREL_APP_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-add_library(vantorel_app STATIC ${VANTOREL_APP_SOURCES})
-target_include_directories(vantorel_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(vantorel_app PUBLIC
-  vantorel_app_wx vantorel_facade cryptoutils vokt OpenSSL::Crypto vantorel_mbedtls)
-vantorel_warnings(vantorel_app)
+set(VANTOREL_APP_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+# vantorel_add_app_library(name): the application's sources as one static library; the tests
+# build a second one under AddressSanitizer.
+function(vantorel_add_app_library name)
+  add_library(${name} STATIC ${VANTOREL_APP_SOURCES})
+  target_include_directories(${name} PUBLIC ${VANTOREL_APP_DIR})
+  target_link_libraries(${name} PUBLIC
+    vantorel_wxgui vantorel_facade cryptoutils vokt OpenSSL::Crypto vantorel_mbedtls)
+  vantorel_warnings(${name})
+endfunction()
+vantorel_add_app_library(vantorel_app)
 
 # The toolkit finds the resources in <prefix>/share/<app name> when the program runs from
 # <prefix>/bin: the build tree gets the same layout, so a build runs like an installation.

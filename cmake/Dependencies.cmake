@@ -25,4 +25,16 @@ target_link_libraries(vantorel_mbedtls INTERFACE
 pkg_check_modules(FIDO2 IMPORTED_TARGET libfido2)
 pkg_check_modules(CBOR IMPORTED_TARGET libcbor)
 
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS html core base)
+# wxWidgets has no imported targets: wrap each component set the project uses in one.
+function(vantorel_wx_interface name)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS ${ARGN})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${name} INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(${name} INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(${name} INTERFACE ${wxWidgets_LIBRARIES})
+endfunction()
+# The loader and the facade need only the base library (log chain, paths, Base64), so they
+# and their tests run without a display; the application adds the GUI, HTML and IPC.
+vantorel_wx_interface(vantorel_wxbase base)
+vantorel_wx_interface(vantorel_wxgui net html core base)

@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+// cpprest's U() macro would clash with GoogleTest's template parameters.
+#define _TURN_OFF_PLATFORM_STRING
+#include "api/ApiConfiguration.h"
+
+#include <wx/fileconf.h>
 #include <wx/gauge.h>
 #include <wx/html/htmlwin.h>
 #include <wx/stattext.h>
+#include <wx/textdlg.h>
 #include <wx/uri.h>
 #include <wx/weakref.h>
 
@@ -336,6 +342,34 @@ TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
     EXPECT_FALSE(Contains(pane(), "refused"));
     ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() > shown && !m_window->HasRunningWorkers(); }));
     EXPECT_TRUE(Contains(m_dialogs.shown().back().message, "Failed to accept document for signing: Connection error"));
+}
+
+TEST(MainWindowFirstStart, UsesTheStartupDefaultWhilePreferencesProposeTheDialogDefault)
+{
+    {
+        wxFileConfig store(APP_NAME, wxEmptyString, wxEmptyString, wxEmptyString,
+                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE | wxCONFIG_USE_SUBDIR);
+        store.DeleteEntry("/Connection/ServerURL");
+    }
+    DialogResponder dialogs;
+    wxString proposed;
+    dialogs.expect([&proposed](wxDialog& dialog) {
+        proposed = dynamic_cast<wxTextEntryDialog&>(dialog).GetValue();
+        return static_cast<int>(wxID_CANCEL);
+    });
+    wxWeakRef<CMainWindow> window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition,
+                                                    wxSize(-1, 500), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    EXPECT_EQ(STARTUP_DEFAULT_SERVER_URL, window->m_api.configuration->getBaseUrl());
+
+    wxCommandEvent click(wxEVT_MENU, wxID_PREFERENCES);
+    window->ProcessWindowEvent(click);
+    EXPECT_EQ(VantorelApiHelper::DEFAULT_BASE_URL, proposed);
+    EXPECT_NE(wxString(STARTUP_DEFAULT_SERVER_URL), proposed);
+    EXPECT_EQ(STARTUP_DEFAULT_SERVER_URL, window->m_api.configuration->getBaseUrl());
+    EXPECT_EQ("absent", ServerUrlSetting::Read("absent"));
+
+    window->Close(true);
+    EXPECT_TRUE(PumpUntil([&window] { return !window; }));
 }
 
 }  // namespace

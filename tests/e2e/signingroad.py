@@ -227,18 +227,11 @@ class Client:
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         return window not in result.stdout.split()
 
-    def close_window(self, title, attempts=4):
-        """A real close, as a window manager sends it (WM_DELETE_WINDOW). The toolkit drops a
-        close that arrives while the window is busy or disabled, as a user would see it; like
-        a user, ask again until the window goes away."""
+    def close_window(self, title):
+        """A real close, as a window manager sends it (WM_DELETE_WINDOW), sent once."""
         window = self.find_window(title)
-        for _ in range(attempts):
-            self._send_delete(window)
-            try:
-                return wait_for(lambda: self.window_gone(window), 5, "window " + title + " to close")
-            except AssertionError:
-                continue
-        raise AssertionError("window %s ignored %d close requests" % (title, attempts))
+        self._send_delete(window)
+        wait_for(lambda: self.window_gone(window), 20, "window " + title + " to close")
 
     def _send_delete(self, window_id):
         from Xlib import X, display, protocol
@@ -250,7 +243,9 @@ class Client:
             message = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                    data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(message, event_mask=X.NoEventMask)
-            connection.flush()
+            # A round trip, not a flush: a connection closed right after its last request
+            # loses that request now and then under load, and the close never arrives.
+            connection.sync()
         finally:
             connection.close()
 
