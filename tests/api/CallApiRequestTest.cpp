@@ -3,31 +3,12 @@
 #include "model/HttpContent.h"
 #include "model/JsonBody.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sstream>
 #include <string>
 
 using orchestrator::model::HttpContent;
 using orchestrator::model::JsonBody;
 using vantorel::testing::RecordedRequest;
-
-namespace {
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-size_t headerCount(const RecordedRequest& request, const std::string& name)
-{
-    return static_cast<size_t>(std::count_if(request.headers.begin(), request.headers.end(),
-                                             [&name](const auto& header) { return sameName(header.first, name); }));
-}
-
-} // namespace
 
 struct QueryCase
 {
@@ -75,7 +56,7 @@ TEST_F(StandinClientTest, UserAgentIsAddedOnceWhenAbsent)
 {
     send("/q", "GET").get();
     const RecordedRequest request = onlyRequest();
-    EXPECT_EQ(headerCount(request, "User-Agent"), 1u);
+    EXPECT_EQ(request.headerCount("User-Agent"), 1u);
     EXPECT_EQ(request.header("User-Agent"), "Vantorel-Test/1.4.1");
 }
 
@@ -83,7 +64,7 @@ TEST_F(StandinClientTest, UserAgentHeaderInAnotherCaseCountsAsPresent)
 {
     send("/q", "GET", {}, nullptr, {{"user-agent", "Caller/2"}}).get();
     const RecordedRequest request = onlyRequest();
-    EXPECT_EQ(headerCount(request, "User-Agent"), 1u);
+    EXPECT_EQ(request.headerCount("User-Agent"), 1u);
     EXPECT_EQ(request.header("User-Agent"), "Caller/2");
 }
 
@@ -92,7 +73,7 @@ TEST_F(StandinClientTest, EmptyUserAgentIsStillSent)
     configuration->setUserAgent("");
     send("/q", "GET").get();
     const RecordedRequest request = onlyRequest();
-    EXPECT_EQ(headerCount(request, "User-Agent"), 1u);
+    EXPECT_EQ(request.headerCount("User-Agent"), 1u);
     EXPECT_EQ(request.header("User-Agent"), "");
 }
 
@@ -104,7 +85,7 @@ TEST_F(StandinClientTest, HeaderParametersArriveWithTheirValues)
     const RecordedRequest request = onlyRequest();
     for (const char* name : {"Accept", "Authorization", "Cookie"})
     {
-        EXPECT_EQ(headerCount(request, name), 1u) << name;
+        EXPECT_EQ(request.headerCount(name), 1u) << name;
     }
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_EQ(request.header("Authorization"), "Bearer abc.def");
@@ -115,7 +96,7 @@ TEST_F(StandinClientTest, HeaderNamesDifferingInCaseAreJoinedIntoOneHeader)
 {
     send("/q", "GET", {}, nullptr, {{"X-Trace", "1"}, {"x-trace", "2"}}).get();
     const RecordedRequest request = onlyRequest();
-    EXPECT_EQ(headerCount(request, "X-Trace"), 1u);
+    EXPECT_EQ(request.headerCount("X-Trace"), 1u);
     EXPECT_EQ(request.header("X-Trace"), "1, 2");
 }
 

@@ -28,8 +28,13 @@ std::string RecordedRequest::header(const std::string& name) const
 
 bool RecordedRequest::hasHeader(const std::string& name) const
 {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&name](const auto& entry) { return equalsIgnoringCase(entry.first, name); });
+    return headerCount(name) != 0;
+}
+
+std::size_t RecordedRequest::headerCount(const std::string& name) const
+{
+    return static_cast<std::size_t>(std::count_if(
+        headers.begin(), headers.end(), [&name](const auto& entry) { return equalsIgnoringCase(entry.first, name); }));
 }
 
 }  // namespace vantorel::testing

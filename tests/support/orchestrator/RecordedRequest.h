@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ struct RecordedRequest {
     // Value of the first header of that name, compared case-insensitively; "" when absent.
     std::string header(const std::string& name) const;
     bool hasHeader(const std::string& name) const;
+    // How many headers of that name arrived, compared case-insensitively.
+    std::size_t headerCount(const std::string& name) const;
 };
 
 }  // namespace vantorel::testing
