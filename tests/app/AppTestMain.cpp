@@ -1,5 +1,6 @@
 // The application's tests run in one process with the real toolkit on a private X server,
 // a private HOME and the application object of the client.
+#include "TemporaryDirectory.h"
 #include "XvfbServer.h"
 
 #include "vantorelsignerapp.h"
@@ -11,9 +12,7 @@
 #include <wx/log.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 
 int main(int argc, char** argv)
 {
@@ -21,9 +20,8 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    char homeTemplate[] = "/tmp/vantorel-app-tests-XXXXXX";
-    const std::string home = ::mkdtemp(homeTemplate);
-    ::setenv("HOME", home.c_str(), 1);
+    const vantorel::testing::TemporaryDirectory home("vantorel-app-tests");
+    ::setenv("HOME", home.path().c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("NO_AT_BRIDGE", "1", 1);
@@ -51,6 +49,5 @@ int main(int argc, char** argv)
         }
         wxEntryCleanup();
     }
-    std::filesystem::remove_all(home);
     return result;
 }

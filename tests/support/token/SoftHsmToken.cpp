@@ -30,14 +30,6 @@ namespace {
 const char kSoftHsmModule[] = "/usr/lib/softhsm/libsofthsm2.so";
 const char kTokenLabel[] = "vantorel-test";
 
-std::string makeTemporaryDirectory()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "softhsm-token-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
-    return pattern;
-}
-
 void writeFile(const std::string& path, const void* data, std::size_t size)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -124,14 +116,14 @@ void wipe(std::string& secret)
 
 SoftHsmToken::SoftHsmToken(std::string pin, std::string soPin)
     : pin_(std::move(pin)), soPin_(std::move(soPin)), label_(kTokenLabel),
-      dir_(makeTemporaryDirectory())
+      directory_("softhsm-token")
 {
     if (const char* previous = std::getenv("SOFTHSM2_CONF")) {
         previousConfig_ = previous;
         hadPreviousConfig_ = true;
     }
-    std::filesystem::create_directory(dir_ + "/tokens");
-    const std::string config = "directories.tokendir = " + dir_ + "/tokens\n"
+    std::filesystem::create_directory(dir() + "/tokens");
+    const std::string config = "directories.tokendir = " + dir() + "/tokens\n"
                                "objectstore.backend = file\n"
                                "log.level = ERROR\n"
                                "slots.removable = false\n";
@@ -139,7 +131,7 @@ SoftHsmToken::SoftHsmToken(std::string pin, std::string soPin)
     setenv("SOFTHSM2_CONF", configFile().c_str(), 1);
     runTool({"softhsm2-util", "--init-token", "--free", "--label", label_, "--so-pin", soPin_,
              "--pin", pin_},
-            dir_ + "/tool.log");
+            dir() + "/tool.log");
 }
 
 SoftHsmToken::~SoftHsmToken()
@@ -148,8 +140,6 @@ SoftHsmToken::~SoftHsmToken()
         setenv("SOFTHSM2_CONF", previousConfig_.c_str(), 1);
     else
         unsetenv("SOFTHSM2_CONF");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
     wipe(pin_);
     wipe(soPin_);
 }
@@ -160,9 +150,9 @@ const std::string& SoftHsmToken::soPin() const { return soPin_; }
 
 const std::string& SoftHsmToken::label() const { return label_; }
 
-std::string SoftHsmToken::dir() const { return dir_; }
+std::string SoftHsmToken::dir() const { return directory_.path().string(); }
 
-std::string SoftHsmToken::configFile() const { return dir_ + "/softhsm2.conf"; }
+std::string SoftHsmToken::configFile() const { return dir() + "/softhsm2.conf"; }
 
 void SoftHsmToken::generateEcKey(const std::string& label, const std::string& curve,
                                  const std::string& id)
@@ -179,14 +169,14 @@ void SoftHsmToken::generateRsaKey(const std::string& label, int bits, const std:
 void SoftHsmToken::importSecretKey(const std::string& label,
                                    const std::vector<unsigned char>& value, const std::string& id)
 {
-    const ScrubbedFile keyFile(dir_ + "/secret-key.bin", value);
+    const ScrubbedFile keyFile(dir() + "/secret-key.bin", value);
     runTool({SOFTHSM_SECRET_KEY_IMPORT_PATH, kSoftHsmModule, label_, pin_, label, id, keyFile.path()},
-            dir_ + "/tool.log");
+            dir() + "/tool.log");
 }
 
 std::string SoftHsmToken::publicKeyPem(const std::string& label) const
 {
-    const std::string derFile = dir_ + "/public-key.der";
+    const std::string derFile = dir() + "/public-key.der";
     runTokenTool({"--read-object", "--type", "pubkey", "--label", label, "--output-file", derFile});
     const std::string pem = derPublicKeyToPem(readFile(derFile));
     unlink(derFile.c_str());
@@ -198,7 +188,7 @@ void SoftHsmToken::runTokenTool(std::vector<std::string> arguments) const
     std::vector<std::string> command = {"pkcs11-tool", "--module", kSoftHsmModule, "--token-label",
                                         label_, "--login", "--pin", pin_};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    runTool(command, dir_ + "/tool.log");
+    runTool(command, dir() + "/tool.log");
 }
 
 }  // namespace vantorel::testing

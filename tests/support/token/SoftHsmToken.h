@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TemporaryDirectory.h"
+
 #include <string>
 #include <vector>
 
@@ -40,7 +42,7 @@ private:
     std::string pin_;
     std::string soPin_;
     std::string label_;
-    std::string dir_;
+    TemporaryDirectory directory_;
     std::string previousConfig_;
     bool hadPreviousConfig_ = false;
 };
