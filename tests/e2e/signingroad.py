@@ -40,24 +40,17 @@ def wait_for(condition, timeout, what):
 
 
 class CertificateAuthority:
-    """A CA made now and a server certificate for 127.0.0.1 and localhost."""
+    """A CA made now and a server certificate for 127.0.0.1 and localhost, by the stand-in's
+    own certificate script."""
+
+    SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                          "standins", "orchestrator", "make_test_certs.sh")
 
     def __init__(self, directory):
+        _run(["bash", self.SCRIPT, directory])
         self.ca_file = os.path.join(directory, "ca.pem")
-        ca_key = os.path.join(directory, "ca.key")
         self.cert_file = os.path.join(directory, "server.pem")
-        self.key_file = os.path.join(directory, "server.key")
-        csr = os.path.join(directory, "server.csr")
-        extensions = os.path.join(directory, "server.ext")
-        _run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-              "-nodes", "-keyout", ca_key, "-out", self.ca_file, "-days", "2",
-              "-subj", "/CN=Vantorel test CA"])
-        _run(["openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-              "-keyout", self.key_file, "-out", csr, "-subj", "/CN=127.0.0.1"])
-        with open(extensions, "w", encoding="ascii") as handle:
-            handle.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n")
-        _run(["openssl", "x509", "-req", "-in", csr, "-CA", self.ca_file, "-CAkey", ca_key,
-              "-CAcreateserial", "-out", self.cert_file, "-days", "2", "-extfile", extensions])
+        self.key_file = os.path.join(directory, "server-key.pem")
 
 
 class SoftToken:
