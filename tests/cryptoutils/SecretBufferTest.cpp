@@ -1,0 +1,82 @@
+#include "SecretBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+TEST(SecretBufferTest, HoldsTheBytesItWasGiven)
+{
+    const SecretBuffer secret("1234", 4);
+    EXPECT_EQ(secret.size(), 4u);
+    EXPECT_EQ(secret.view(), "1234");
+    EXPECT_TRUE(SecretBuffer().empty());
+    EXPECT_EQ(SecretBuffer().view(), "");
+}
+
+TEST(SecretBufferTest, MovedFromBufferIsEmptyAndTheTargetKeepsTheBytes)
+{
+    SecretBuffer source("secret", 6);
+    SecretBuffer target(std::move(source));
+    EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move): the state after a move is the point
+    EXPECT_EQ(source.data(), nullptr);
+    EXPECT_EQ(target.view(), "secret");
+
+    SecretBuffer other("old", 3);
+    other = std::move(target);
+    EXPECT_TRUE(target.empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(other.view(), "secret");
+}
+
+TEST(SecretBufferTest, ShrinkingWipesTheBytesCutOff)
+{
+    SecretBuffer secret("abcdef", 6);
+    const unsigned char* storage = secret.data();
+    secret.resize(2);
+    EXPECT_EQ(secret.view(), "ab");
+    // Same storage: the tail was wiped in place, not left behind.
+    ASSERT_EQ(secret.data(), storage);
+    for (std::size_t i = 2; i < 6; ++i) {
+        EXPECT_EQ(storage[i], 0) << i;
+    }
+    secret.resize(4);
+    EXPECT_EQ(std::string(secret.view()), std::string("ab\0\0", 4));
+}
+
+TEST(SecretBufferTest, GrowingKeepsTheBytesAndZeroFills)
+{
+    SecretBuffer secret("ab", 2);
+    secret.resize(5);
+    EXPECT_EQ(std::string(secret.view()), std::string("ab\0\0\0", 5));
+}
+
+TEST(SecretBufferTest, ClearWipesAndEmpties)
+{
+    SecretBuffer secret("abc", 3);
+    const unsigned char* storage = secret.data();
+    secret.clear();
+    EXPECT_TRUE(secret.empty());
+    EXPECT_EQ(storage[0], 0);
+    EXPECT_EQ(storage[2], 0);
+}
+
+TEST(SecretBufferTest, TakeStringWipesTheSourceOverItsCapacity)
+{
+    // Short and long strings: the short one lives inside the string object itself.
+    for (const std::string& original : {std::string("12345"), std::string(100, 'p')}) {
+        std::string text = original;
+        const char* storage = text.data();
+        const std::size_t capacity = text.capacity();
+        const SecretBuffer secret = SecretBuffer::takeString(text);
+        EXPECT_EQ(secret.view(), original);
+        EXPECT_TRUE(text.empty());
+        ASSERT_EQ(text.data(), storage);
+        for (std::size_t i = 0; i < capacity; ++i) {
+            EXPECT_EQ(storage[i], '\0') << i;
+        }
+    }
+}
+
+}  // namespace
