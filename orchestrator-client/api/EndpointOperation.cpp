@@ -51,9 +51,14 @@ bool isUnsafePathSegment(const std::string& value)
     return value.empty() || value == "." || value == "..";
 }
 
-std::shared_ptr<std::istream> readWholeBody(web::http::http_response& response)
+// The failure carries the answer's body, read by a continuation: waiting for it here would
+// block a thread of the task pool.
+pplx::task<std::string> failWithBody(const web::http::http_response& response, int errorCode, std::string message)
 {
-    return std::make_shared<std::stringstream>(response.extract_utf8string(true).get());
+    return response.extract_utf8string(true).then(
+        [errorCode, message = std::move(message)](const std::string& body) -> std::string {
+            throw ApiException(errorCode, message, std::make_shared<std::stringstream>(body));
+        });
 }
 
 } // namespace
@@ -204,14 +209,13 @@ pplx::task<std::string> EndpointOperation::checkResponse(const ApiClient& apiCli
         responseHandler(response.status_code(), response.headers());
     }
     if (response.status_code() >= 400) {
-        throw ApiException(response.status_code(), "error calling " + operationName + ": " + response.reason_phrase(),
-                           readWholeBody(response));
+        return failWithBody(response, response.status_code(),
+                            "error calling " + operationName + ": " + response.reason_phrase());
     }
     const auto contentType = response.headers().find(web::http::header_names::content_type);
     if (contentType != response.headers().end() && contentType->second.find(responseMediaType) == std::string::npos) {
-        throw ApiException(500,
-                           "error calling " + operationName + ": unexpected response type: " + contentType->second,
-                           readWholeBody(response));
+        return failWithBody(response, 500,
+                            "error calling " + operationName + ": unexpected response type: " + contentType->second);
     }
     return response.extract_string(false);
 }
