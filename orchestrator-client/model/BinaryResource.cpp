@@ -11,25 +11,7 @@ const FieldTable<BinaryResource>& BinaryResource::fields()
     return table;
 }
 
-web::json::value BinaryResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool BinaryResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void BinaryResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool BinaryResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<BinaryResource>;
 
 } // namespace model
 } // namespace orchestrator

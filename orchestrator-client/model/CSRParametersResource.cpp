@@ -13,25 +13,7 @@ const FieldTable<CSRParametersResource>& CSRParametersResource::fields()
     return table;
 }
 
-web::json::value CSRParametersResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool CSRParametersResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void CSRParametersResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool CSRParametersResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<CSRParametersResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -17,25 +17,7 @@ const FieldTable<DocumentResource>& DocumentResource::fields()
     return table;
 }
 
-web::json::value DocumentResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool DocumentResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void DocumentResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool DocumentResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<DocumentResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <memory>
 #include <string>
@@ -9,21 +9,13 @@
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
 class FolderResource;
 class UserResource;
 
 // The document of a signature session, with its uploader and the folder that holds it.
-class DocumentResource : public ModelBase
+class DocumentResource : public ResourceBase<DocumentResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::shared_ptr<FolderResource> getFolder() const { return m_Folder.value; }
     void setFolder(const std::shared_ptr<FolderResource>& value) { m_Folder.set(value); }
     bool folderIsSet() const { return m_Folder.isSet; }
@@ -45,6 +37,7 @@ public:
     void unsetUploader() { m_Uploader.unset(); }
 
 private:
+    friend class ResourceBase<DocumentResource>;
     static const FieldTable<DocumentResource>& fields();
 
     ModelField<std::shared_ptr<FolderResource>> m_Folder;
@@ -52,6 +45,8 @@ private:
     ModelField<std::string> m_Uid;
     ModelField<std::shared_ptr<UserResource>> m_Uploader;
 };
+
+extern template class ResourceBase<DocumentResource>;
 
 } // namespace model
 } // namespace orchestrator

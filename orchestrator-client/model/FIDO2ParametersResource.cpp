@@ -23,25 +23,7 @@ const FieldTable<FIDO2ParametersResource>& FIDO2ParametersResource::fields()
     return table;
 }
 
-web::json::value FIDO2ParametersResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool FIDO2ParametersResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void FIDO2ParametersResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool FIDO2ParametersResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<FIDO2ParametersResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // What the client needs to ask a FIDO2 authenticator for an assertion for one user.
-class FIDO2ParametersResource : public ModelBase
+class FIDO2ParametersResource : public ResourceBase<FIDO2ParametersResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::string getAttestation() const { return m_Attestation.value; }
     void setAttestation(const std::string& value) { m_Attestation.set(value); }
     bool attestationIsSet() const { return m_Attestation.isSet; }
@@ -84,6 +74,7 @@ public:
     void unsetUv() { m_Uv.unset(); }
 
 private:
+    friend class ResourceBase<FIDO2ParametersResource>;
     static const FieldTable<FIDO2ParametersResource>& fields();
 
     ModelField<std::string> m_Attestation;
@@ -99,6 +90,8 @@ private:
     ModelField<std::string> m_UserName;
     ModelField<bool> m_Uv;
 };
+
+extern template class ResourceBase<FIDO2ParametersResource>;
 
 } // namespace model
 } // namespace orchestrator

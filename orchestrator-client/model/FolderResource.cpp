@@ -15,25 +15,7 @@ const FieldTable<FolderResource>& FolderResource::fields()
     return table;
 }
 
-web::json::value FolderResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool FolderResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void FolderResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool FolderResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<FolderResource>;
 
 } // namespace model
 } // namespace orchestrator

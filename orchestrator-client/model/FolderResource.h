@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,20 +10,12 @@
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
 class ProjectResource;
 
 // A folder of documents, with the project it belongs to.
-class FolderResource : public ModelBase
+class FolderResource : public ResourceBase<FolderResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     int64_t getId() const { return m_Id.value; }
     void setId(int64_t value) { m_Id.set(value); }
     bool idIsSet() const { return m_Id.isSet; }
@@ -40,12 +32,15 @@ public:
     void unsetProject() { m_Project.unset(); }
 
 private:
+    friend class ResourceBase<FolderResource>;
     static const FieldTable<FolderResource>& fields();
 
     ModelField<int64_t> m_Id;
     ModelField<std::string> m_Name;
     ModelField<std::shared_ptr<ProjectResource>> m_Project;
 };
+
+extern template class ResourceBase<FolderResource>;
 
 } // namespace model
 } // namespace orchestrator

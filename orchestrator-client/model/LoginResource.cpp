@@ -16,25 +16,7 @@ const FieldTable<LoginResource>& LoginResource::fields()
     return table;
 }
 
-web::json::value LoginResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool LoginResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void LoginResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool LoginResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<LoginResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // The answer to a login, carrying the bearer token for the requests that follow.
-class LoginResource : public ModelBase
+class LoginResource : public ResourceBase<LoginResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::vector<std::string>& getAuthorities() { return m_Authorities.value; }
     void setAuthorities(const std::vector<std::string>& value) { m_Authorities.set(value); }
     bool authoritiesIsSet() const { return m_Authorities.isSet; }
@@ -49,6 +39,7 @@ public:
     void unsetUid() { m_Uid.unset(); }
 
 private:
+    friend class ResourceBase<LoginResource>;
     static const FieldTable<LoginResource>& fields();
 
     ModelField<std::vector<std::string>> m_Authorities;
@@ -57,6 +48,8 @@ private:
     ModelField<std::string> m_Token;
     ModelField<std::string> m_Uid;
 };
+
+extern template class ResourceBase<LoginResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -21,25 +21,7 @@ const FieldTable<OrganisationResource>& OrganisationResource::fields()
     return table;
 }
 
-web::json::value OrganisationResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool OrganisationResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void OrganisationResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool OrganisationResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<OrganisationResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // An organisation with its postal address.
-class OrganisationResource : public ModelBase
+class OrganisationResource : public ResourceBase<OrganisationResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::string getAddress1() const { return m_Address1.value; }
     void setAddress1(const std::string& value) { m_Address1.set(value); }
     bool address1IsSet() const { return m_Address1.isSet; }
@@ -74,6 +64,7 @@ public:
     void unsetRegistrationNumber() { m_RegistrationNumber.unset(); }
 
 private:
+    friend class ResourceBase<OrganisationResource>;
     static const FieldTable<OrganisationResource>& fields();
 
     ModelField<std::string> m_Address1;
@@ -87,6 +78,8 @@ private:
     ModelField<std::string> m_PostalCode;
     ModelField<std::string> m_RegistrationNumber;
 };
+
+extern template class ResourceBase<OrganisationResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -15,25 +15,7 @@ const FieldTable<PaginationResourceUserResource>& PaginationResourceUserResource
     return table;
 }
 
-web::json::value PaginationResourceUserResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool PaginationResourceUserResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void PaginationResourceUserResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool PaginationResourceUserResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<PaginationResourceUserResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,20 +11,12 @@
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
 class UserResource;
 
 // One page of the user listing.
-class PaginationResourceUserResource : public ModelBase
+class PaginationResourceUserResource : public ResourceBase<PaginationResourceUserResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::vector<std::shared_ptr<UserResource>>& getData() { return m_Data.value; }
     void setData(const std::vector<std::shared_ptr<UserResource>>& value) { m_Data.set(value); }
     bool dataIsSet() const { return m_Data.isSet; }
@@ -41,12 +33,15 @@ public:
     void unsetPageSize() { m_PageSize.unset(); }
 
 private:
+    friend class ResourceBase<PaginationResourceUserResource>;
     static const FieldTable<PaginationResourceUserResource>& fields();
 
     ModelField<std::vector<std::shared_ptr<UserResource>>> m_Data;
     ModelField<int32_t> m_PageNumber;
     ModelField<int32_t> m_PageSize;
 };
+
+extern template class ResourceBase<PaginationResourceUserResource>;
 
 } // namespace model
 } // namespace orchestrator

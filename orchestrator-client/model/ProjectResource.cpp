@@ -17,25 +17,7 @@ const FieldTable<ProjectResource>& ProjectResource::fields()
     return table;
 }
 
-web::json::value ProjectResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool ProjectResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void ProjectResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool ProjectResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<ProjectResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,21 +11,13 @@
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
 class FolderResource;
 class TrustResource;
 
 // A project, with its folders and the trust it belongs to.
-class ProjectResource : public ModelBase
+class ProjectResource : public ResourceBase<ProjectResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::vector<std::shared_ptr<FolderResource>>& getFolders() { return m_Folders.value; }
     void setFolders(const std::vector<std::shared_ptr<FolderResource>>& value) { m_Folders.set(value); }
     bool foldersIsSet() const { return m_Folders.isSet; }
@@ -47,6 +39,7 @@ public:
     void unsetTrust() { m_Trust.unset(); }
 
 private:
+    friend class ResourceBase<ProjectResource>;
     static const FieldTable<ProjectResource>& fields();
 
     ModelField<std::vector<std::shared_ptr<FolderResource>>> m_Folders;
@@ -54,6 +47,8 @@ private:
     ModelField<std::string> m_Name;
     ModelField<std::shared_ptr<TrustResource>> m_Trust;
 };
+
+extern template class ResourceBase<ProjectResource>;
 
 } // namespace model
 } // namespace orchestrator

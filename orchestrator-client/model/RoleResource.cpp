@@ -14,25 +14,7 @@ const FieldTable<RoleResource>& RoleResource::fields()
     return table;
 }
 
-web::json::value RoleResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool RoleResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void RoleResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool RoleResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<RoleResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // The role of a user.
-class RoleResource : public ModelBase
+class RoleResource : public ResourceBase<RoleResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     int64_t getId() const { return m_Id.value; }
     void setId(int64_t value) { m_Id.set(value); }
     bool idIsSet() const { return m_Id.isSet; }
@@ -39,12 +29,15 @@ public:
     void unsetSlug() { m_Slug.unset(); }
 
 private:
+    friend class ResourceBase<RoleResource>;
     static const FieldTable<RoleResource>& fields();
 
     ModelField<int64_t> m_Id;
     ModelField<std::string> m_Name;
     ModelField<std::string> m_Slug;
 };
+
+extern template class ResourceBase<RoleResource>;
 
 } // namespace model
 } // namespace orchestrator

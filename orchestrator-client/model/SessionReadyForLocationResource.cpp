@@ -14,25 +14,7 @@ const FieldTable<SessionReadyForLocationResource>& SessionReadyForLocationResour
     return table;
 }
 
-web::json::value SessionReadyForLocationResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool SessionReadyForLocationResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void SessionReadyForLocationResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool SessionReadyForLocationResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<SessionReadyForLocationResource>;
 
 } // namespace model
 } // namespace orchestrator

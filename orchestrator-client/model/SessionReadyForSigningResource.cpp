@@ -14,25 +14,7 @@ const FieldTable<SessionReadyForSigningResource>& SessionReadyForSigningResource
     return table;
 }
 
-web::json::value SessionReadyForSigningResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool SessionReadyForSigningResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void SessionReadyForSigningResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool SessionReadyForSigningResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<SessionReadyForSigningResource>;
 
 } // namespace model
 } // namespace orchestrator

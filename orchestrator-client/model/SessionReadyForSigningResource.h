@@ -1,28 +1,18 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // The service's answer that a session's document is ready for signing.
-class SessionReadyForSigningResource : public ModelBase
+class SessionReadyForSigningResource : public ResourceBase<SessionReadyForSigningResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     int64_t getId() const { return m_Id.value; }
     void setId(int64_t value) { m_Id.set(value); }
     bool idIsSet() const { return m_Id.isSet; }
@@ -39,12 +29,15 @@ public:
     void unsetSessionId() { m_SessionId.unset(); }
 
 private:
+    friend class ResourceBase<SessionReadyForSigningResource>;
     static const FieldTable<SessionReadyForSigningResource>& fields();
 
     ModelField<int64_t> m_Id;
     ModelField<std::string> m_Name;
     ModelField<std::string> m_SessionId;
 };
+
+extern template class ResourceBase<SessionReadyForSigningResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -13,25 +13,7 @@ const FieldTable<SignatureSessionCreateResource>& SignatureSessionCreateResource
     return table;
 }
 
-web::json::value SignatureSessionCreateResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool SignatureSessionCreateResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void SignatureSessionCreateResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool SignatureSessionCreateResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<SignatureSessionCreateResource>;
 
 } // namespace model
 } // namespace orchestrator

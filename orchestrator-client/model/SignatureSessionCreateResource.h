@@ -1,27 +1,17 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // A newly created signature session and its token.
-class SignatureSessionCreateResource : public ModelBase
+class SignatureSessionCreateResource : public ResourceBase<SignatureSessionCreateResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::string getJwt() const { return m_Jwt.value; }
     void setJwt(const std::string& value) { m_Jwt.set(value); }
     bool jwtIsSet() const { return m_Jwt.isSet; }
@@ -33,11 +23,14 @@ public:
     void unsetSessionId() { m_SessionId.unset(); }
 
 private:
+    friend class ResourceBase<SignatureSessionCreateResource>;
     static const FieldTable<SignatureSessionCreateResource>& fields();
 
     ModelField<std::string> m_Jwt;
     ModelField<std::string> m_SessionId;
 };
+
+extern template class ResourceBase<SignatureSessionCreateResource>;
 
 } // namespace model
 } // namespace orchestrator

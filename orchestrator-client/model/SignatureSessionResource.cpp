@@ -16,25 +16,7 @@ const FieldTable<SignatureSessionResource>& SignatureSessionResource::fields()
     return table;
 }
 
-web::json::value SignatureSessionResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool SignatureSessionResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void SignatureSessionResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool SignatureSessionResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<SignatureSessionResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <memory>
 #include <string>
@@ -9,20 +9,12 @@
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
 class DocumentResource;
 
 // One signature session, with its state and its document.
-class SignatureSessionResource : public ModelBase
+class SignatureSessionResource : public ResourceBase<SignatureSessionResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     bool isCompleted() const { return m_Completed.value; }
     void setCompleted(bool value) { m_Completed.set(value); }
     bool completedIsSet() const { return m_Completed.isSet; }
@@ -44,6 +36,7 @@ public:
     void unsetValidated() { m_Validated.unset(); }
 
 private:
+    friend class ResourceBase<SignatureSessionResource>;
     static const FieldTable<SignatureSessionResource>& fields();
 
     ModelField<bool> m_Completed;
@@ -51,6 +44,8 @@ private:
     ModelField<std::string> m_Token;
     ModelField<bool> m_Validated;
 };
+
+extern template class ResourceBase<SignatureSessionResource>;
 
 } // namespace model
 } // namespace orchestrator

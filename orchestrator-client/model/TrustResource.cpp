@@ -17,25 +17,7 @@ const FieldTable<TrustResource>& TrustResource::fields()
     return table;
 }
 
-web::json::value TrustResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool TrustResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void TrustResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool TrustResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<TrustResource>;
 
 } // namespace model
 } // namespace orchestrator

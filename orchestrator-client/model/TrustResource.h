@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,21 +11,13 @@
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
 class OrganisationResource;
 class ProjectResource;
 
 // A trust, with its organisation and its projects.
-class TrustResource : public ModelBase
+class TrustResource : public ResourceBase<TrustResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     int64_t getId() const { return m_Id.value; }
     void setId(int64_t value) { m_Id.set(value); }
     bool idIsSet() const { return m_Id.isSet; }
@@ -47,6 +39,7 @@ public:
     void unsetProjects() { m_Projects.unset(); }
 
 private:
+    friend class ResourceBase<TrustResource>;
     static const FieldTable<TrustResource>& fields();
 
     ModelField<int64_t> m_Id;
@@ -54,6 +47,8 @@ private:
     ModelField<std::shared_ptr<OrganisationResource>> m_Organisation;
     ModelField<std::vector<std::shared_ptr<ProjectResource>>> m_Projects;
 };
+
+extern template class ResourceBase<TrustResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -13,25 +13,7 @@ const FieldTable<UpdateResource>& UpdateResource::fields()
     return table;
 }
 
-web::json::value UpdateResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool UpdateResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void UpdateResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool UpdateResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<UpdateResource>;
 
 } // namespace model
 } // namespace orchestrator

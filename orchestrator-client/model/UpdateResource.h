@@ -1,27 +1,17 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // Whether a newer version of the client exists, and where to get it (an empty url: none).
-class UpdateResource : public ModelBase
+class UpdateResource : public ResourceBase<UpdateResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     bool isRequired() const { return m_Required.value; }
     void setRequired(bool value) { m_Required.set(value); }
     bool requiredIsSet() const { return m_Required.isSet; }
@@ -33,11 +23,14 @@ public:
     void unsetUrl() { m_Url.unset(); }
 
 private:
+    friend class ResourceBase<UpdateResource>;
     static const FieldTable<UpdateResource>& fields();
 
     ModelField<bool> m_Required;
     ModelField<std::string> m_Url;
 };
+
+extern template class ResourceBase<UpdateResource>;
 
 } // namespace model
 } // namespace orchestrator

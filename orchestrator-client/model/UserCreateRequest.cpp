@@ -16,25 +16,7 @@ const FieldTable<UserCreateRequest>& UserCreateRequest::fields()
     return table;
 }
 
-web::json::value UserCreateRequest::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool UserCreateRequest::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void UserCreateRequest::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool UserCreateRequest::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<UserCreateRequest>;
 
 } // namespace model
 } // namespace orchestrator

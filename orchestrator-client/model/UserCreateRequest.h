@@ -1,28 +1,18 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // A new user: contact data, and the organisation and role chosen by their numbers.
-class UserCreateRequest : public ModelBase
+class UserCreateRequest : public ResourceBase<UserCreateRequest>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::string getEmail() const { return m_Email.value; }
     void setEmail(const std::string& value) { m_Email.set(value); }
     bool emailIsSet() const { return m_Email.isSet; }
@@ -49,6 +39,7 @@ public:
     void unsetTelephone() { m_Telephone.unset(); }
 
 private:
+    friend class ResourceBase<UserCreateRequest>;
     static const FieldTable<UserCreateRequest>& fields();
 
     ModelField<std::string> m_Email;
@@ -57,6 +48,8 @@ private:
     ModelField<int64_t> m_RoleId;
     ModelField<std::string> m_Telephone;
 };
+
+extern template class ResourceBase<UserCreateRequest>;
 
 } // namespace model
 } // namespace orchestrator

@@ -15,25 +15,7 @@ const FieldTable<UserLoginRequest>& UserLoginRequest::fields()
     return table;
 }
 
-web::json::value UserLoginRequest::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool UserLoginRequest::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void UserLoginRequest::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool UserLoginRequest::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<UserLoginRequest>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,27 +1,17 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // The result of a FIDO2 assertion, sent to log in; every field is base64url text.
-class UserLoginRequest : public ModelBase
+class UserLoginRequest : public ResourceBase<UserLoginRequest>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::string getAuthenticatorData() const { return m_AuthenticatorData.value; }
     void setAuthenticatorData(const std::string& value) { m_AuthenticatorData.set(value); }
     bool authenticatorDataIsSet() const { return m_AuthenticatorData.isSet; }
@@ -43,6 +33,7 @@ public:
     void unsetSignature() { m_Signature.unset(); }
 
 private:
+    friend class ResourceBase<UserLoginRequest>;
     static const FieldTable<UserLoginRequest>& fields();
 
     ModelField<std::string> m_AuthenticatorData;
@@ -50,6 +41,8 @@ private:
     ModelField<std::string> m_CredentialId;
     ModelField<std::string> m_Signature;
 };
+
+extern template class ResourceBase<UserLoginRequest>;
 
 } // namespace model
 } // namespace orchestrator

@@ -23,25 +23,7 @@ const FieldTable<UserResource>& UserResource::fields()
     return table;
 }
 
-web::json::value UserResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool UserResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void UserResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool UserResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<UserResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <memory>
 #include <string>
@@ -9,21 +9,13 @@
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
 class OrganisationResource;
 class RoleResource;
 
 // One user of the orchestrator.
-class UserResource : public ModelBase
+class UserResource : public ResourceBase<UserResource>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     bool isDownloadedDesktopApplication() const { return m_DownloadedDesktopApplication.value; }
     void setDownloadedDesktopApplication(bool value) { m_DownloadedDesktopApplication.set(value); }
     bool downloadedDesktopApplicationIsSet() const { return m_DownloadedDesktopApplication.isSet; }
@@ -75,6 +67,7 @@ public:
     void unsetUid() { m_Uid.unset(); }
 
 private:
+    friend class ResourceBase<UserResource>;
     static const FieldTable<UserResource>& fields();
 
     ModelField<bool> m_DownloadedDesktopApplication;
@@ -88,6 +81,8 @@ private:
     ModelField<std::string> m_Telephone;
     ModelField<std::string> m_Uid;
 };
+
+extern template class ResourceBase<UserResource>;
 
 } // namespace model
 } // namespace orchestrator

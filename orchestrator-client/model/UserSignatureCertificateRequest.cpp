@@ -14,25 +14,7 @@ const FieldTable<UserSignatureCertificateRequest>& UserSignatureCertificateReque
     return table;
 }
 
-web::json::value UserSignatureCertificateRequest::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool UserSignatureCertificateRequest::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void UserSignatureCertificateRequest::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool UserSignatureCertificateRequest::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<UserSignatureCertificateRequest>;
 
 } // namespace model
 } // namespace orchestrator

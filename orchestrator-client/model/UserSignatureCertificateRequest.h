@@ -1,27 +1,17 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // A user's certificate signing request, uploaded as text.
-class UserSignatureCertificateRequest : public ModelBase
+class UserSignatureCertificateRequest : public ResourceBase<UserSignatureCertificateRequest>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::string getCertificate() const { return m_Certificate.value; }
     void setCertificate(const std::string& value) { m_Certificate.set(value); }
     bool certificateIsSet() const { return m_Certificate.isSet; }
@@ -38,12 +28,15 @@ public:
     void unsetUserUid() { m_UserUid.unset(); }
 
 private:
+    friend class ResourceBase<UserSignatureCertificateRequest>;
     static const FieldTable<UserSignatureCertificateRequest>& fields();
 
     ModelField<std::string> m_Certificate;
     ModelField<std::string> m_Email;
     ModelField<std::string> m_UserUid;
 };
+
+extern template class ResourceBase<UserSignatureCertificateRequest>;
 
 } // namespace model
 } // namespace orchestrator

@@ -13,25 +13,7 @@ const FieldTable<UserSignatureCertificateResource>& UserSignatureCertificateReso
     return table;
 }
 
-web::json::value UserSignatureCertificateResource::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool UserSignatureCertificateResource::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void UserSignatureCertificateResource::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool UserSignatureCertificateResource::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<UserSignatureCertificateResource>;
 
 } // namespace model
 } // namespace orchestrator

@@ -17,25 +17,7 @@ const FieldTable<UserUpdateRequest>& UserUpdateRequest::fields()
     return table;
 }
 
-web::json::value UserUpdateRequest::toJson() const
-{
-    return fields().toJson(*this);
-}
-
-bool UserUpdateRequest::fromJson(const web::json::value& json)
-{
-    return fields().fromJson(*this, json);
-}
-
-void UserUpdateRequest::toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const
-{
-    fields().toMultipart(*this, multipart, namePrefix);
-}
-
-bool UserUpdateRequest::fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix)
-{
-    return fields().fromMultiPart(*this, multipart, namePrefix);
-}
+template class ResourceBase<UserUpdateRequest>;
 
 } // namespace model
 } // namespace orchestrator

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "model/ModelBase.h"
 #include "model/ModelField.h"
+#include "model/ResourceBase.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace orchestrator {
 namespace model {
 
-template <typename R>
-class FieldTable;
-
 // New data for an existing user; fields left unset are not sent.
-class UserUpdateRequest : public ModelBase
+class UserUpdateRequest : public ResourceBase<UserUpdateRequest>
 {
 public:
-    void validate() override {}
-    web::json::value toJson() const override;
-    bool fromJson(const web::json::value& json) override;
-    void toMultipart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) const override;
-    bool fromMultiPart(std::shared_ptr<MultipartFormData> multipart, const std::string& namePrefix) override;
-
     std::string getEmail() const { return m_Email.value; }
     void setEmail(const std::string& value) { m_Email.set(value); }
     bool emailIsSet() const { return m_Email.isSet; }
@@ -54,6 +44,7 @@ public:
     void unsetTelephone() { m_Telephone.unset(); }
 
 private:
+    friend class ResourceBase<UserUpdateRequest>;
     static const FieldTable<UserUpdateRequest>& fields();
 
     ModelField<std::string> m_Email;
@@ -63,6 +54,8 @@ private:
     ModelField<int64_t> m_RoleId;
     ModelField<std::string> m_Telephone;
 };
+
+extern template class ResourceBase<UserUpdateRequest>;
 
 } // namespace model
 } // namespace orchestrator
