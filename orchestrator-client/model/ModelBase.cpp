@@ -54,17 +54,6 @@ std::shared_ptr<std::istream> textStream(const std::string& text)
     return std::make_shared<std::istringstream>(text);
 }
 
-std::shared_ptr<HttpContent> makePart(const std::string& name, const std::string& text,
-                                      const std::string& contentType)
-{
-    auto part = std::make_shared<HttpContent>();
-    part->setName(name);
-    part->setContentDisposition("form-data");
-    part->setContentType(contentType);
-    part->setData(textStream(text));
-    return part;
-}
-
 // A null pointer is no text; std::string would read through it.
 std::string nonNullText(const char* value, const char* operation)
 {
@@ -420,58 +409,76 @@ bool ModelBase::fromJson(const web::json::value& json, std::shared_ptr<HttpConte
     return ok;
 }
 
+template <typename T>
+std::shared_ptr<HttpContent> ModelBase::toTextPart(const std::string& name, const T& value,
+                                                   const std::string& contentType)
+{
+    auto part = std::make_shared<HttpContent>();
+    part->setName(name);
+    part->setContentDisposition("form-data");
+    part->setContentType(contentType);
+    part->setData(textStream(toString(value)));
+    return part;
+}
+
+template <typename T>
+bool ModelBase::fromTextPart(std::shared_ptr<HttpContent> part, T& value)
+{
+    return part && fromString(readWholeStream(part->getData()), value);
+}
+
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, bool value,
                                                       const std::string& contentType)
 {
-    return makePart(name, toString(value), contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, float value,
                                                       const std::string& contentType)
 {
-    return makePart(name, toString(value), contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, double value,
                                                       const std::string& contentType)
 {
-    return makePart(name, toString(value), contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, int32_t value,
                                                       const std::string& contentType)
 {
-    return makePart(name, toString(value), contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, int64_t value,
                                                       const std::string& contentType)
 {
-    return makePart(name, toString(value), contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const std::string& value,
                                                       const std::string& contentType)
 {
-    return makePart(name, value, contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const char* value,
                                                       const std::string& contentType)
 {
-    return makePart(name, nonNullText(value, "toHttpContent"), contentType);
+    return toTextPart(name, nonNullText(value, "toHttpContent"), contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const utility::datetime& value,
                                                       const std::string& contentType)
 {
-    return makePart(name, toString(value), contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name, const web::json::value& value,
                                                       const std::string& contentType)
 {
-    return makePart(name, toString(value), contentType);
+    return toTextPart(name, value, contentType);
 }
 
 std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name,
@@ -491,27 +498,27 @@ std::shared_ptr<HttpContent> ModelBase::toHttpContent(const std::string& name,
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, bool& value)
 {
-    return part && fromString(readWholeStream(part->getData()), value);
+    return fromTextPart(std::move(part), value);
 }
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, float& value)
 {
-    return part && fromString(readWholeStream(part->getData()), value);
+    return fromTextPart(std::move(part), value);
 }
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, double& value)
 {
-    return part && fromString(readWholeStream(part->getData()), value);
+    return fromTextPart(std::move(part), value);
 }
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, int32_t& value)
 {
-    return part && fromString(readWholeStream(part->getData()), value);
+    return fromTextPart(std::move(part), value);
 }
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, int64_t& value)
 {
-    return part && fromString(readWholeStream(part->getData()), value);
+    return fromTextPart(std::move(part), value);
 }
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, std::string& value)
@@ -536,7 +543,7 @@ bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, utility::date
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, web::json::value& value)
 {
-    return part && fromString(readWholeStream(part->getData()), value);
+    return fromTextPart(std::move(part), value);
 }
 
 bool ModelBase::fromHttpContent(std::shared_ptr<HttpContent> part, std::shared_ptr<HttpContent>& value)

@@ -134,6 +134,13 @@ public:
     static bool fromString(const std::string& text, std::shared_ptr<T>& resource);
 
 private:
+    // The form-data conversions of every kind whose part is just its text form.
+    template <typename T>
+    static std::shared_ptr<HttpContent> toTextPart(const std::string& name, const T& value,
+                                                   const std::string& contentType);
+    template <typename T>
+    static bool fromTextPart(std::shared_ptr<HttpContent> part, T& value);
+
     bool m_IsSet;
 };
 
