@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "appversion.h"
 #include "modelessdialog.h"
 #include "serverorigin.h"
 #include "serverurlsetting.h"

@@ -1,6 +1,7 @@
 // The worker event handler and the steps before signing: launch URL, acceptance, polling.
 #include "mainwindow.h"
 
+#include "appversion.h"
 #include "htmltext.h"
 #include "launchurl.h"
 #include "modelessdialog.h"

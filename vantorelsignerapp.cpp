@@ -1,5 +1,6 @@
 #include "vantorelsignerapp.h"
 
+#include "appversion.h"
 #include "launchurl.h"
 #include "logfilename.h"
 #include "logtostream.h"
@@ -99,7 +100,7 @@ bool VantorelVaduru::OnInit()
         return false;
     }
     OpenLogFile(dataDirectory);
-    wxLogMessage("%s V%s starting...", APP_NAME, "1.4");
+    wxLogMessage("%s V%s starting...", APP_NAME, wxString::Format("%u.%u", APP_VERSION_MAJOR, APP_VERSION_MINOR));
 
     if (!wxApp::OnInit()) {
         return false;

@@ -48,8 +48,4 @@ private:
 
 wxDECLARE_APP(VantorelVaduru);
 
-// Version of the application: 1.4.1.
-constexpr unsigned APP_VERSION_MAJOR = 1;
-constexpr unsigned APP_VERSION_MINOR = 4;
-constexpr unsigned APP_VERSION_MICRO = 1;
 extern const char* const APP_NAME;
