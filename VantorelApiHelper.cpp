@@ -1,6 +1,8 @@
 #include "VantorelApiHelper.h"
 
 #include "msg_exception.h"
+#include "serverorigin.h"
+#include "utf8text.h"
 
 #include "api/ApiClient.h"
 #include "api/ApiConfiguration.h"
@@ -11,16 +13,12 @@
 #include "model/SessionReadyForSigningResource.h"
 #include "model/UpdateResource.h"
 
-#include <cpprest/base_uri.h>
 #include <cpprest/http_msg.h>
 
 #include <wx/base64.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/string.h>
-
-#include <algorithm>
-#include <cctype>
 
 using orchestrator::api::ApiClient;
 using orchestrator::api::ApiConfiguration;
@@ -41,11 +39,6 @@ constexpr std::size_t DOCUMENT_HASH_SIZE = 32;
 constexpr int HTTP_UNAUTHORIZED = 401;
 constexpr int HTTP_NOT_FOUND = 404;
 
-std::string toUtf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
 int statusOf(const ApiException& error)
 {
     return error.error_code().value();
@@ -53,19 +46,19 @@ int statusOf(const ApiException& error)
 
 std::string apiErrorText(const ApiException& error)
 {
-    return toUtf8(wxString::Format(_("API error: %s Error Code: %d"), wxString::FromUTF8(error.what()),
+    return ToUtf8(wxString::Format(_("API error: %s Error Code: %d"), wxString::FromUTF8(error.what()),
                                    statusOf(error)));
 }
 
 std::string longConnectionText(const web::http::http_exception& error)
 {
-    return toUtf8(_("Connection error - ensure that your internet connection works: ") +
+    return ToUtf8(_("Connection error - ensure that your internet connection works: ") +
                   wxString::FromUTF8(error.what()));
 }
 
 std::string shortConnectionText(const web::http::http_exception& error)
 {
-    return toUtf8(_("Connection error: ") + wxString::FromUTF8(error.what()));
+    return ToUtf8(_("Connection error: ") + wxString::FromUTF8(error.what()));
 }
 
 // Waits for one service call; its failures become msg_exception with the API error text or
@@ -82,40 +75,13 @@ auto waitForAnswer(Call&& call) -> decltype(call().get())
     }
 }
 
-std::string asciiLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// "scheme://host:port" with the scheme's default port filled in; a text that is no URL with a
-// host stands for itself, so it matches nothing but the same text.
-std::string originOf(const std::string& url)
-{
-    try {
-        const web::uri uri(url);
-        if (uri.host().empty()) {
-            return url;
-        }
-        const std::string scheme = asciiLower(uri.scheme());
-        int port = uri.port();
-        if (port <= 0) {
-            port = scheme == "https" ? 443 : scheme == "http" ? 80 : 0;
-        }
-        return scheme + "://" + asciiLower(uri.host()) + ":" + std::to_string(port);
-    } catch (const web::uri_exception&) {
-        return url;
-    }
-}
-
 // The hash is signed as it stands: anything but exactly 32 strictly encoded bytes would sign
 // something other than the document the service names, so it is refused.
 std::shared_ptr<std::vector<unsigned char>> decodeDocumentHash(const std::string& base64)
 {
     const wxMemoryBuffer decoded = wxBase64Decode(base64.data(), base64.size(), wxBase64DecodeMode_Strict);
     if (decoded.GetDataLen() != DOCUMENT_HASH_SIZE) {
-        throw msg_exception(toUtf8(_("The document hash received from the server is not valid.")));
+        throw msg_exception(ToUtf8(_("The document hash received from the server is not valid.")));
     }
     const auto* bytes = static_cast<const unsigned char*>(decoded.GetData());
     return std::make_shared<std::vector<unsigned char>>(bytes, bytes + DOCUMENT_HASH_SIZE);
@@ -150,7 +116,7 @@ void VantorelApiHelper::SetBaseURL(const std::string& url)
 {
     const std::lock_guard<std::mutex> lock(m_cookieMutex);
     const bool cookieRecorded = configuration->getDefaultHeaders().count(COOKIE_HEADER) != 0;
-    if (cookieRecorded && originOf(configuration->getBaseUrl()) != originOf(url)) {
+    if (cookieRecorded && !ServerOrigin::SameOrigin(configuration->getBaseUrl(), url)) {
         ForgetCookie();
     }
     configuration->setBaseUrl(url);
@@ -193,7 +159,7 @@ bool VantorelApiHelper::AcceptForSigning(const std::string& token)
         api->acceptSignature(token).get();
     } catch (const ApiException& error) {
         if (statusOf(error) == HTTP_UNAUTHORIZED) {
-            throw msg_exception(toUtf8(_("Authentication with the server failed.")));
+            throw msg_exception(ToUtf8(_("Authentication with the server failed.")));
         }
         throw msg_exception(apiErrorText(error));
     } catch (const web::http::http_exception& error) {
@@ -233,7 +199,7 @@ std::shared_ptr<std::vector<unsigned char>> VantorelApiHelper::GetDocumentHash(c
 void VantorelApiHelper::UploadDocumentSignature(const std::string& token, const std::vector<unsigned char>& signature)
 {
     SetAuthorization();
-    const std::string base64 = toUtf8(wxBase64Encode(signature.data(), signature.size()));
+    const std::string base64 = ToUtf8(wxBase64Encode(signature.data(), signature.size()));
     wxLogDebug("Sending sig %s", base64);
     auto resource = std::make_shared<BinaryResource>();
     resource->setData(base64);

@@ -1,5 +1,7 @@
 #include "launchurl.h"
 
+#include "utf8text.h"
+
 #include <wx/uri.h>
 
 namespace {
@@ -8,13 +10,6 @@ const char* const LAUNCH_SCHEME = "vantorel-signer";
 const wxString TOKEN_KEY = "token=";
 const wxString JWT_KEY = "jwt=";
 const wxString API_KEY = "&api=";
-
-// A text that cannot be converted to UTF-8 becomes the empty text.
-std::string ToUtf8(const wxString& text)
-{
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "modelessdialog.h"
 #include "serverorigin.h"
 #include "serverurlsetting.h"
+#include "utf8text.h"
 #include "vantorelsignerapp.h"
 #include "vokt.h"
 
@@ -150,7 +151,7 @@ void CMainWindow::CreateControls()
 
     Bind(wxEVT_THREAD, &CMainWindow::OnWorkerEvent, this, WORKER_EVENT_ID);
 
-    m_serverUrl = std::string(ServerUrlSetting::Read(STARTUP_DEFAULT_SERVER_URL).utf8_str());
+    m_serverUrl = ToUtf8(ServerUrlSetting::Read(STARTUP_DEFAULT_SERVER_URL));
     m_api.SetBaseURL(m_serverUrl);
 
     iLoadLib(&gs_p11Library);
@@ -230,7 +231,7 @@ void CMainWindow::OnPreferencesClick(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
-    const std::string url(dialog.GetValue().utf8_str());
+    const std::string url = ToUtf8(dialog.GetValue());
     // http only for this machine; anything else must be https with a host.
     if (!ServerOrigin::IsAcceptableServerUrl(url)) {
         wxMessageDialog(this, _("Invalid user server URL."), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE)

@@ -7,6 +7,7 @@
 #include "mbedtlsmpi.h"
 #include "msg_exception.h"
 #include "pinwipeguard.h"
+#include "utf8text.h"
 #include "vantorelsignerapp.h"
 #include "vokt.h"
 
@@ -27,12 +28,6 @@ constexpr size_t RAW_SIGNATURE_LENGTH = 64;
 constexpr size_t COORDINATE_LENGTH = 32;
 constexpr unsigned long MAX_KEYS = 64;
 const char* const SIGNING_KEY_LABEL = "vantorel";
-
-std::string ToUtf8(const wxString& text)
-{
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
 
 msg_exception CodedFailure(const wxString& format, CK_RV rv)
 {

@@ -6,6 +6,7 @@
 #include "launchurl.h"
 #include "modelessdialog.h"
 #include "serverorigin.h"
+#include "utf8text.h"
 #include "vantorelsignerapp.h"
 
 #include <wx/gauge.h>
@@ -30,8 +31,7 @@ wxString FailureText(const wxString& withMessage, const wxString& unknown, const
 
 std::string VersionText()
 {
-    return std::string(
-        wxString::Format(_("%u.%u.%u"), APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_MICRO).utf8_str());
+    return ToUtf8(wxString::Format(_("%u.%u.%u"), APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_MICRO));
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 #include "serverorigin.h"
 
+#include "utf8text.h"
+
 #include <wx/uri.h>
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
+#include <utility>
 
 namespace {
+
+constexpr unsigned long HTTP_PORT = 80;
+constexpr unsigned long HTTPS_PORT = 443;
+constexpr unsigned long MAX_PORT = 65535;
+constexpr unsigned long LOOPBACK_NETWORK = 127;
+constexpr unsigned long MAX_OCTET = 255;
 
 std::string Lowercase(std::string text)
 {
@@ -17,7 +25,19 @@ std::string Lowercase(std::string text)
 
 bool ParsePort(const wxString& text, unsigned long& port)
 {
-    return !text.empty() && text.ToULong(&port) && port > 0 && port <= 65535;
+    return !text.empty() && text.ToULong(&port) && port > 0 && port <= MAX_PORT;
+}
+
+// An absolute URL with a host that wxURI reads without escaping anything: whatever it had to
+// escape would be read differently by the HTTP client.
+std::optional<wxURI> ParseExactly(const std::string& url)
+{
+    const wxString text = wxString::FromUTF8(url);
+    wxURI uri;
+    if (text.empty() || !uri.Create(text) || !uri.HasScheme() || !uri.HasServer() || uri.BuildURI() != text) {
+        return std::nullopt;
+    }
+    return uri;
 }
 
 // 127.0.0.0/8 as a plain dotted quad; leading zeros (octal to some resolvers) are refused.
@@ -35,73 +55,82 @@ bool IsLoopbackIpv4(const std::string& host)
         parts.push_back(std::stoul(part));
         start = end + 1;
     }
-    return parts.size() == 4 && parts[0] == 127 &&
-           std::all_of(parts.begin(), parts.end(), [](unsigned long part) { return part <= 255; });
+    return parts.size() == 4 && parts[0] == LOOPBACK_NETWORK &&
+           std::all_of(parts.begin(), parts.end(), [](unsigned long part) { return part <= MAX_OCTET; });
 }
 
 }  // namespace
 
-bool ServerOrigin::Parse(const std::string& url, ServerOrigin& origin)
+ServerOrigin::ServerOrigin(std::string scheme, std::string host, unsigned long port)
+    : m_scheme(std::move(scheme)), m_host(std::move(host)), m_port(port)
 {
-    wxURI uri;
-    if (!uri.Create(wxString::FromUTF8(url)) || !uri.HasScheme() || !uri.HasServer() || uri.HasUserInfo() ||
-        uri.HasQuery() || uri.HasFragment()) {
-        return false;
+}
+
+std::optional<ServerOrigin> ServerOrigin::Of(const std::string& url)
+{
+    const std::optional<wxURI> uri = ParseExactly(url);
+    if (!uri) {
+        return std::nullopt;
     }
-    // Whatever wxURI had to escape would be read differently by the HTTP client: refuse it.
-    if (uri.BuildURI() != wxString::FromUTF8(url)) {
-        return false;
+    std::string scheme = Lowercase(ToUtf8(uri->GetScheme()));
+    std::string host = Lowercase(ToUtf8(uri->GetServer()));
+    unsigned long port = scheme == "https" ? HTTPS_PORT : scheme == "http" ? HTTP_PORT : 0;
+    if (host.empty() || port == 0 || (uri->HasPort() && !ParsePort(uri->GetPort(), port))) {
+        return std::nullopt;
     }
-    ServerOrigin parsed;
-    parsed.m_scheme = std::string(uri.GetScheme().utf8_str());
-    parsed.m_host = Lowercase(std::string(uri.GetServer().utf8_str()));
-    if (parsed.m_host.empty()) {
-        return false;
+    return ServerOrigin(std::move(scheme), std::move(host), port);
+}
+
+bool ServerOrigin::SameOrigin(const std::string& url, const std::string& otherUrl)
+{
+    const std::optional<ServerOrigin> origin = Of(url);
+    const std::optional<ServerOrigin> otherOrigin = Of(otherUrl);
+    if (!origin || !otherOrigin) {
+        return url == otherUrl;
     }
-    if (parsed.m_scheme == "https") {
-        parsed.m_port = 443;
-    } else if (parsed.m_scheme == "http" && IsLoopbackHost(parsed.m_host)) {
-        parsed.m_port = 80;
-    } else {
-        return false;
-    }
-    if (uri.HasPort() && !ParsePort(uri.GetPort(), parsed.m_port)) {
-        return false;
-    }
-    origin = parsed;
-    return true;
+    return *origin == *otherOrigin;
 }
 
 bool ServerOrigin::IsAcceptableServerUrl(const std::string& url)
 {
-    ServerOrigin origin;
-    return Parse(url, origin);
+    const std::optional<wxURI> uri = ParseExactly(url);
+    const std::optional<ServerOrigin> origin = Of(url);
+    if (!uri || !origin || uri->HasUserInfo() || uri->HasQuery() || uri->HasFragment()) {
+        return false;
+    }
+    // The scheme as written: an upper-case "HTTPS://" is refused like any other scheme.
+    const wxString scheme = uri->GetScheme();
+    return scheme == "https" || (scheme == "http" && IsLoopbackHost(origin->m_host));
 }
 
 std::string ServerOrigin::HostForMessage(const std::string& url)
 {
     wxURI uri;
     if (uri.Create(wxString::FromUTF8(url)) && uri.HasServer() && !uri.GetServer().empty()) {
-        return std::string(uri.GetServer().utf8_str());
+        return ToUtf8(uri.GetServer());
     }
     return url;
 }
 
 bool ServerOrigin::IsTrusted(const std::string& url, const std::vector<std::string>& trustedUrls)
 {
-    ServerOrigin origin;
-    if (!Parse(url, origin)) {
+    if (!IsAcceptableServerUrl(url)) {
         return false;
     }
+    const ServerOrigin origin = *Of(url);
     return std::any_of(trustedUrls.begin(), trustedUrls.end(), [&origin](const std::string& trusted) {
-        ServerOrigin trustedOrigin;
-        return Parse(trusted, trustedOrigin) && trustedOrigin == origin;
+        return IsAcceptableServerUrl(trusted) && *Of(trusted) == origin;
     });
 }
 
 bool ServerOrigin::operator==(const ServerOrigin& other) const
 {
     return m_scheme == other.m_scheme && m_host == other.m_host && m_port == other.m_port;
+}
+
+bool ServerOrigin::operator!=(const ServerOrigin& other) const
+{
+    return !(*this == other);
 }
 
 bool ServerOrigin::IsLoopbackHost(const std::string& host)

@@ -6,6 +6,7 @@
 #include "logtostream.h"
 #include "mainwindow.h"
 #include "singleinstance.h"
+#include "utf8text.h"
 #include "workerthread.h"
 
 #include <wx/datetime.h>
@@ -175,7 +176,7 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
     }
     wxString error;
     if (!m_singleInstance->ForwardLaunchUrl(url, error)) {
-        std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error.utf8_str() << std::endl;
+        std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << ToUtf8(error) << std::endl;
     }
     return false;
 }

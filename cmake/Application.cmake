@@ -11,7 +11,6 @@ set(VANTOREL_APP_SOURCES
   mainwindowworkflow.cpp
   modelessdialog.cpp
   pinwipeguard.cpp
-  serverorigin.cpp
   serverurlsetting.cpp
   singleinstance.cpp
   vantorelsignerapp.cpp
@@ -26,7 +25,7 @@ function(vantorel_add_app_library name)
   add_library(${name} STATIC ${VANTOREL_APP_SOURCES})
   target_include_directories(${name} PUBLIC ${VANTOREL_APP_DIR} PRIVATE ${VANTOREL_GENERATED_DIR})
   target_link_libraries(${name} PUBLIC
-    vantorel_wxgui vantorel_facade cryptoutils vokt OpenSSL::Crypto vantorel_mbedtls)
+    vantorel_wxgui vantorel_common vantorel_facade cryptoutils vokt OpenSSL::Crypto vantorel_mbedtls)
   vantorel_warnings(${name})
 endfunction()
 vantorel_add_app_library(vantorel_app)

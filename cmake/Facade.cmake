@@ -5,5 +5,5 @@ add_library(vantorel_facade STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelper.cpp)
 target_include_directories(vantorel_facade PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vantorel_facade
-  PRIVATE vantorel_wxbase orchestrator_endpoints orchestrator_resources orchestrator_core)
+  PRIVATE vantorel_common vantorel_wxbase orchestrator_endpoints orchestrator_resources orchestrator_core)
 vantorel_warnings(vantorel_facade)

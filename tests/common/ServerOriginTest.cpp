@@ -50,7 +50,7 @@ TEST_P(ServerUrlTable, AcceptsHttpsAndLoopbackHttpOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerUrlTable, ::testing::ValuesIn(SERVER_URLS),
-                         [](const ::testing::TestParamInfo<UrlCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<UrlCase>& testCase) { return testCase.param.name; });
 
 const std::vector<std::string> TRUSTED = {"https://orchestrator.example", "http://127.0.0.1:8080"};
 
@@ -78,7 +78,39 @@ TEST_P(LinkApiTable, TrustsOnlyTheConfiguredOrigins)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkApiTable, ::testing::ValuesIn(LINK_APIS),
-                         [](const ::testing::TestParamInfo<UrlCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<UrlCase>& testCase) { return testCase.param.name; });
+
+// The facade keeps the session cookie while the base URL stays on one origin.
+const UrlCase SAME_ORIGIN_AS_TRUSTED_HTTPS[] = {
+    {"identical", "https://orchestrator.example", true},
+    {"trailing_slash_and_path", "https://orchestrator.example/api/", true},
+    {"explicit_default_port", "https://orchestrator.example:443", true},
+    {"scheme_and_host_case_differ", "HTTPS://Orchestrator.Example", true},
+    {"user_information_is_no_part_of_it", "https://user@orchestrator.example", true},
+    {"other_port", "https://orchestrator.example:8443", false},
+    {"other_scheme", "http://orchestrator.example", false},
+    {"other_host", "https://orchestrator.example.evil.example", false},
+    {"not_a_url", "orchestrator.example", false},
+};
+
+class SameOriginTable : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(SameOriginTable, ComparesSchemeHostAndPortOnly)
+{
+    EXPECT_EQ(GetParam().acceptable, ServerOrigin::SameOrigin("https://orchestrator.example", GetParam().url));
+    EXPECT_EQ(GetParam().acceptable, ServerOrigin::SameOrigin(GetParam().url, "https://orchestrator.example"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameOriginTable, ::testing::ValuesIn(SAME_ORIGIN_AS_TRUSTED_HTTPS),
+                         [](const ::testing::TestParamInfo<UrlCase>& testCase) { return testCase.param.name; });
+
+TEST(ServerOrigin, TextWithoutAnOriginMatchesOnlyItself)
+{
+    EXPECT_TRUE(ServerOrigin::SameOrigin("not a url", "not a url"));
+    EXPECT_FALSE(ServerOrigin::SameOrigin("not a url", "not a url/"));
+    EXPECT_FALSE(ServerOrigin::SameOrigin("ftp://orchestrator.example", "ftp://Orchestrator.example"));
+    EXPECT_FALSE(ServerOrigin::Of("https://orchestrator.example/a path"));
+}
 
 TEST(ServerOrigin, MessagesNameTheHost)
 {
