@@ -1,12 +1,13 @@
 #include "VantorelApiHelper.h"
 
+#include "FailurePolicy.h"
+#include "ServiceCall.h"
 #include "msg_exception.h"
 #include "serverorigin.h"
 #include "utf8text.h"
 
 #include "api/ApiClient.h"
 #include "api/ApiConfiguration.h"
-#include "api/ApiException.h"
 #include "api/SignatureSessionControllerApi.h"
 #include "api/UpdateControllerApi.h"
 #include "model/BinaryResource.h"
@@ -22,7 +23,6 @@
 
 using orchestrator::api::ApiClient;
 using orchestrator::api::ApiConfiguration;
-using orchestrator::api::ApiException;
 using orchestrator::api::SignatureSessionControllerApi;
 using orchestrator::api::UpdateControllerApi;
 using orchestrator::model::BinaryResource;
@@ -38,42 +38,6 @@ const char* const SET_COOKIE_HEADER = "Set-Cookie";
 constexpr std::size_t DOCUMENT_HASH_SIZE = 32;
 constexpr int HTTP_UNAUTHORIZED = 401;
 constexpr int HTTP_NOT_FOUND = 404;
-
-int statusOf(const ApiException& error)
-{
-    return error.error_code().value();
-}
-
-std::string apiErrorText(const ApiException& error)
-{
-    return ToUtf8(wxString::Format(_("API error: %s Error Code: %d"), wxString::FromUTF8(error.what()),
-                                   statusOf(error)));
-}
-
-std::string longConnectionText(const web::http::http_exception& error)
-{
-    return ToUtf8(_("Connection error - ensure that your internet connection works: ") +
-                  wxString::FromUTF8(error.what()));
-}
-
-std::string shortConnectionText(const web::http::http_exception& error)
-{
-    return ToUtf8(_("Connection error: ") + wxString::FromUTF8(error.what()));
-}
-
-// Waits for one service call; its failures become msg_exception with the API error text or
-// the long connection text, anything else passes through.
-template <typename Call>
-auto waitForAnswer(Call&& call) -> decltype(call().get())
-{
-    try {
-        return call().get();
-    } catch (const ApiException& error) {
-        throw msg_exception(apiErrorText(error));
-    } catch (const web::http::http_exception& error) {
-        throw msg_exception(longConnectionText(error));
-    }
-}
 
 // The hash is signed as it stands: anything but exactly 32 strictly encoded bytes would sign
 // something other than the document the service names, so it is refused.
@@ -137,34 +101,25 @@ void VantorelApiHelper::SetAuthorization()
     configuration->setApiKey(AUTHORIZATION_KEY, authorization);
 }
 
+void VantorelApiHelper::ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure) const
+{
+    policy.Handle(failure);
+}
+
 std::string VantorelApiHelper::GetUpdateUrl(const std::string& appId, const std::string& version)
 {
     const auto api = std::make_shared<UpdateControllerApi>(client);
-    try {
-        return api->updateUrl(appId, version).get()->getUrl();
-    } catch (const ApiException& error) {
-        throw msg_exception(apiErrorText(error));
-    } catch (const web::http::http_exception& error) {
-        throw msg_exception(shortConnectionText(error));
-    } catch (const std::exception&) {
-        throw std::exception();
-    }
+    const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Short).HideOtherFailures();
+    return Await(policy, [&] { return api->updateUrl(appId, version); })->getUrl();
 }
 
 bool VantorelApiHelper::AcceptForSigning(const std::string& token)
 {
     SetAuthorization();
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
-    try {
-        api->acceptSignature(token).get();
-    } catch (const ApiException& error) {
-        if (statusOf(error) == HTTP_UNAUTHORIZED) {
-            throw msg_exception(ToUtf8(_("Authentication with the server failed.")));
-        }
-        throw msg_exception(apiErrorText(error));
-    } catch (const web::http::http_exception& error) {
-        throw msg_exception(longConnectionText(error));
-    }
+    const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Long)
+                            .RaiseForStatus(HTTP_UNAUTHORIZED, ToUtf8(_("Authentication with the server failed.")));
+    Await(policy, [&] { return api->acceptSignature(token); });
     return true;
 }
 
@@ -172,24 +127,17 @@ bool VantorelApiHelper::VerifyDocumentReadyForSigning(const std::string& token)
 {
     SetAuthorization();
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
-    try {
-        api->readyForSigning(token).get();
-    } catch (const ApiException& error) {
-        if (statusOf(error) == HTTP_NOT_FOUND) {
-            return false;
-        }
-        throw msg_exception(apiErrorText(error));
-    } catch (const web::http::http_exception& error) {
-        throw msg_exception(longConnectionText(error));
-    }
-    return true;
+    // 404 is the service's "not yet".
+    const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Long).AnswerForStatus(HTTP_NOT_FOUND);
+    return AwaitAnswer(policy, [&] { return api->readyForSigning(token); }).has_value();
 }
 
 std::shared_ptr<std::vector<unsigned char>> VantorelApiHelper::GetDocumentHash(const std::string& token)
 {
     SetAuthorization();
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
-    const std::string data = waitForAnswer([&] { return api->downloadDocumentHash(token); })->getData();
+    const FailurePolicy policy(FailurePolicy::ConnectionText::Long);
+    const std::string data = Await(policy, [&] { return api->downloadDocumentHash(token); })->getData();
     auto hash = decodeDocumentHash(data);
     // Logged once known to be plain Base64, so the server cannot write lines of its own into the log.
     wxLogDebug("Signing hash %s", data);
@@ -204,5 +152,5 @@ void VantorelApiHelper::UploadDocumentSignature(const std::string& token, const 
     auto resource = std::make_shared<BinaryResource>();
     resource->setData(base64);
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
-    waitForAnswer([&] { return api->uploadSignature(token, resource); });
+    Await(FailurePolicy(FailurePolicy::ConnectionText::Long), [&] { return api->uploadSignature(token, resource); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +12,8 @@ class ApiConfiguration;
 class ApiClient;
 }  // namespace api
 }  // namespace orchestrator
+
+class FailurePolicy;
 
 // The signing application's only door to the orchestrator. Each operation is one blocking
 // service call that returns a plain value; service and connection failures come out as
@@ -47,6 +50,14 @@ public:
     std::string authorization;
 
 private:
+    // One service call of an operation, failures converted by the policy (ServiceCall.h).
+    template <typename MakeTask>
+    auto Await(const FailurePolicy& policy, MakeTask&& makeTask);
+    template <typename MakeTask>
+    auto AwaitAnswer(const FailurePolicy& policy, MakeTask&& makeTask);
+    // Raises what the failure of a call becomes; returns only when it is the operation's answer.
+    void ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure) const;
+
     void RecordCookie(const std::string& value);
     void ForgetCookie();
 

@@ -17,15 +17,18 @@
 #include <wx/stattext.h>
 
 #include <exception>
+#include <typeinfo>
 
 namespace {
 
 constexpr int POLL_PAUSE_MS = 1000;
 constexpr int POLL_PAUSE_SLICE_MS = 50;
 
+// A plain std::exception carries no text of its own: its what() is the library's name for the
+// type ("std::exception"), which means nothing to the user.
 wxString FailureText(const wxString& withMessage, const wxString& unknown, const std::exception& error)
 {
-    const wxString message = wxString::FromUTF8(error.what());
+    const wxString message = typeid(error) == typeid(std::exception) ? wxString() : wxString::FromUTF8(error.what());
     return message.empty() ? unknown : wxString::Format(withMessage, message);
 }
 

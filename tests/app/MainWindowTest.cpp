@@ -203,6 +203,20 @@ TEST_F(MainWindowTest, LinkNamingAForeignServerIsRefused)
     EXPECT_TRUE(m_service.requests().empty());
 }
 
+TEST_F(MainWindowTest, UpdateQueryWithoutAUsableAnswerIsAnUnknownError)
+{
+    const StandinSession session = newSession(0);
+    ScriptedResponse garbled;
+    garbled.headers = {{"Content-Type", "application/json"}};
+    garbled.body = "this is not json";
+    m_service.script("GET", "/api/update", {garbled});
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(PumpUntil([&] { return !m_dialogs.shown().empty() && !m_window->HasRunningWorkers(); }));
+    EXPECT_EQ("Failed to accept document for signing - unknown error.", m_dialogs.shown()[0].message);
+    EXPECT_TRUE(roadTargets(session.token).empty());
+}
+
 TEST_F(MainWindowTest, WholeRunSignsAndUploads)
 {
     const StandinSession session = newSession(1);
