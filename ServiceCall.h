@@ -26,9 +26,12 @@ auto VantorelApiHelper::AwaitAnswer(const FailurePolicy& policy, MakeTask&& make
         auto task = std::forward<MakeTask>(makeTask)();
         if constexpr (std::is_void_v<Value>) {
             task.get();
+            EndCall();
             return true;
         } else {
-            return std::optional<Value>(task.get());
+            std::optional<Value> value(task.get());
+            EndCall();
+            return value;
         }
     } catch (...) {
         ConvertFailure(policy, std::current_exception());

@@ -1,5 +1,6 @@
 #include "VantorelApiHelper.h"
 
+#include "CookieJar.h"
 #include "FailurePolicy.h"
 #include "ServiceCall.h"
 #include "msg_exception.h"
@@ -33,7 +34,6 @@ namespace {
 
 const char* const USER_AGENT = "Vantorel Enroller";
 const char* const AUTHORIZATION_KEY = "Authorization";
-const char* const COOKIE_HEADER = "Cookie";
 const char* const SET_COOKIE_HEADER = "Set-Cookie";
 constexpr std::size_t DOCUMENT_HASH_SIZE = 32;
 constexpr int HTTP_UNAUTHORIZED = 401;
@@ -54,43 +54,29 @@ std::shared_ptr<std::vector<unsigned char>> decodeDocumentHash(const std::string
 }  // namespace
 
 VantorelApiHelper::VantorelApiHelper()
-    : configuration(std::make_shared<ApiConfiguration>())
+    : configuration(std::make_shared<ApiConfiguration>()), m_cookies(std::make_shared<CookieJar>(configuration))
 {
     configuration->setBaseUrl(DEFAULT_BASE_URL);
     configuration->setUserAgent(USER_AGENT);
     client = std::make_shared<ApiClient>(configuration);
-    client->setResponseHandler([this](unsigned short, const web::http::http_headers& headers) {
+    // The handler holds the jar, not this object: the client can outlive the facade.
+    client->setResponseHandler([cookies = m_cookies](unsigned short, const web::http::http_headers& headers) {
         const auto found = headers.find(SET_COOKIE_HEADER);
         if (found != headers.end()) {
-            RecordCookie(found->second);
+            cookies->Record(found->second);
         }
     });
 }
 
 VantorelApiHelper::~VantorelApiHelper() = default;
 
-void VantorelApiHelper::RecordCookie(const std::string& value)
-{
-    const std::lock_guard<std::mutex> lock(m_cookieMutex);
-    cookie = value;
-    configuration->setDefaultHeader(COOKIE_HEADER, cookie);
-}
-
 void VantorelApiHelper::SetBaseURL(const std::string& url)
 {
-    const std::lock_guard<std::mutex> lock(m_cookieMutex);
-    const bool cookieRecorded = configuration->getDefaultHeaders().count(COOKIE_HEADER) != 0;
-    if (cookieRecorded && !ServerOrigin::SameOrigin(configuration->getBaseUrl(), url)) {
-        ForgetCookie();
+    if (!ServerOrigin::SameOrigin(configuration->getBaseUrl(), url)) {
+        m_cookies->Forget();
+        cookie.clear();
     }
     configuration->setBaseUrl(url);
-}
-
-// Called between operations only, with the cookie lock held.
-void VantorelApiHelper::ForgetCookie()
-{
-    cookie.clear();
-    configuration->removeDefaultHeader(COOKIE_HEADER);
 }
 
 void VantorelApiHelper::SetAuthorization()
@@ -101,8 +87,14 @@ void VantorelApiHelper::SetAuthorization()
     configuration->setApiKey(AUTHORIZATION_KEY, authorization);
 }
 
-void VantorelApiHelper::ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure) const
+void VantorelApiHelper::EndCall()
 {
+    cookie = m_cookies->Value();
+}
+
+void VantorelApiHelper::ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure)
+{
+    EndCall();
     policy.Handle(failure);
 }
 

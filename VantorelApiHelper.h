@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,14 @@ class ApiClient;
 }  // namespace api
 }  // namespace orchestrator
 
+class CookieJar;
 class FailurePolicy;
 
 // The signing application's only door to the orchestrator. Each operation is one blocking
 // service call that returns a plain value; service and connection failures come out as
 // msg_exception with a text for the user. One operation at a time per object: the operation
-// waits for its answer, so the object must outlive every call made on it.
+// waits for its answer, so the object must outlive every call made on it; the client may
+// outlive it, which the cookie capture allows for.
 class VantorelApiHelper
 {
 public:
@@ -28,7 +29,7 @@ public:
     VantorelApiHelper();
     virtual ~VantorelApiHelper();
 
-    // The cookie capture inside the client refers to this object: it must not be copied.
+    // One client and one cookie per facade: it is not copied.
     VantorelApiHelper(const VantorelApiHelper&) = delete;
     VantorelApiHelper& operator=(const VantorelApiHelper&) = delete;
 
@@ -45,6 +46,7 @@ public:
 
     std::shared_ptr<orchestrator::api::ApiConfiguration> configuration;
     std::shared_ptr<orchestrator::api::ApiClient> client;
+    // The cookie last set by the service, as it stood when the last operation returned.
     std::string cookie;
     // "Bearer " followed by the JWT; written by the launch-URL handler.
     std::string authorization;
@@ -56,11 +58,9 @@ private:
     template <typename MakeTask>
     auto AwaitAnswer(const FailurePolicy& policy, MakeTask&& makeTask);
     // Raises what the failure of a call becomes; returns only when it is the operation's answer.
-    void ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure) const;
+    void ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure);
+    // Brings `cookie` up to date once the call's answer has passed the cookie capture.
+    void EndCall();
 
-    void RecordCookie(const std::string& value);
-    void ForgetCookie();
-
-    // The cookie is recorded on an HTTP task thread while SetBaseURL runs on the GUI thread.
-    std::mutex m_cookieMutex;
+    std::shared_ptr<CookieJar> m_cookies;
 };

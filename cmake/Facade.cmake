@@ -2,6 +2,7 @@
 # It logs, translates and encodes Base64 through wxWidgets' base library alone, so it and its
 # tests run without a display.
 add_library(vantorel_facade STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/CookieJar.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FailurePolicy.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelper.cpp)
 target_include_directories(vantorel_facade PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,4 +1,12 @@
+// cpprest's U() macro would clash with GoogleTest's template parameters.
+#define _TURN_OFF_PLATFORM_STRING
+
 #include "FacadeTest.h"
+
+#include "api/ApiClient.h"
+#include "api/UpdateControllerApi.h"
+
+#include <memory>
 
 using vantorel::testing::ScriptedResponse;
 
@@ -142,4 +150,21 @@ TEST_F(CookieTest, ServerThatLeftAndCameBackGetsNoStaleCookie)
     api.VerifyDocumentReadyForSigning(TOKEN);
 
     EXPECT_FALSE(server.requests().back().hasHeader("Cookie"));
+}
+
+// A call still in flight when the facade goes away holds the client; its answer must find the
+// cookie capture alive, not a destroyed facade.
+TEST_F(CookieTest, CaptureOutlivesTheFacade)
+{
+    server.script("GET", "/api/update", {withHeader(jsonAnswer("{}"), "Set-Cookie", "late=1")});
+    std::shared_ptr<const orchestrator::api::ApiClient> client;
+    {
+        VantorelApiHelper gone;
+        gone.SetBaseURL(server.baseUrl());
+        client = gone.client;
+    }
+
+    orchestrator::api::UpdateControllerApi(client).updateUrl("vaduru", "1.4.1").get();
+
+    EXPECT_EQ("late=1", client->getConfiguration()->getDefaultHeaders().at("Cookie"));
 }
