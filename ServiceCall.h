@@ -7,6 +7,7 @@
 // thread) until the answer is checked and converted, and turns failures into what the
 // policy says. AwaitAnswer is the form for policies that take some failed answers as the
 // operation's own answer: it gives no value (nullopt, or false for a call without result) then.
+// Once the facade's calls are cancelled, nothing more is sent.
 #include "FailurePolicy.h"
 #include "VantorelApiHelper.h"
 
@@ -23,6 +24,7 @@ auto VantorelApiHelper::AwaitAnswer(const FailurePolicy& policy, MakeTask&& make
 {
     using Value = decltype(makeTask().get());
     try {
+        ThrowIfCancelled();
         auto task = std::forward<MakeTask>(makeTask)();
         if constexpr (std::is_void_v<Value>) {
             task.get();

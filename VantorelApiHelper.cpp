@@ -16,6 +16,7 @@
 #include "model/UpdateResource.h"
 
 #include <cpprest/http_msg.h>
+#include <pplx/pplxtasks.h>
 
 #include <wx/base64.h>
 #include <wx/intl.h>
@@ -54,11 +55,14 @@ std::shared_ptr<std::vector<unsigned char>> decodeDocumentHash(const std::string
 }  // namespace
 
 VantorelApiHelper::VantorelApiHelper()
-    : configuration(std::make_shared<ApiConfiguration>()), m_cookies(std::make_shared<CookieJar>(configuration))
+    : configuration(std::make_shared<ApiConfiguration>()),
+      m_cookies(std::make_shared<CookieJar>(configuration)),
+      m_cancellation(std::make_unique<pplx::cancellation_token_source>())
 {
     configuration->setBaseUrl(DEFAULT_BASE_URL);
     configuration->setUserAgent(USER_AGENT);
     client = std::make_shared<ApiClient>(configuration);
+    client->setCancellationToken(m_cancellation->get_token());
     // The handler holds the jar, not this object: the client can outlive the facade.
     client->setResponseHandler([cookies = m_cookies](unsigned short, const web::http::http_headers& headers) {
         const auto found = headers.find(SET_COOKIE_HEADER);
@@ -92,10 +96,24 @@ void VantorelApiHelper::EndCall()
     cookie = m_cookies->Value();
 }
 
+void VantorelApiHelper::CancelCalls()
+{
+    m_cancellation->cancel();
+}
+
+void VantorelApiHelper::ThrowIfCancelled() const
+{
+    if (m_cancellation->get_token().is_canceled()) {
+        throw pplx::task_canceled();
+    }
+}
+
 void VantorelApiHelper::ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure)
 {
     EndCall();
-    policy.Handle(failure);
+    // The HTTP library ends a cancelled request as a failed connection: it is told apart here.
+    policy.Handle(m_cancellation->get_token().is_canceled() ? std::make_exception_ptr(pplx::task_canceled())
+                                                              : failure);
 }
 
 std::string VantorelApiHelper::GetUpdateUrl(const std::string& appId, const std::string& version)

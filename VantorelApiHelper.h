@@ -12,6 +12,10 @@ class ApiClient;
 }  // namespace api
 }  // namespace orchestrator
 
+namespace pplx {
+class cancellation_token_source;
+}  // namespace pplx
+
 class CookieJar;
 class FailurePolicy;
 
@@ -44,6 +48,12 @@ public:
     std::shared_ptr<std::vector<unsigned char>> GetDocumentHash(const std::string& token);
     void UploadDocumentSignature(const std::string& token, const std::vector<unsigned char>& signature);
 
+    // Ends the call in flight at once and refuses every later one, each failing as a cancelled
+    // task (pplx::task_canceled, which the operations' failure rules treat like any other
+    // failure that is neither an answer nor a connection): for a window that is closing, whose
+    // workers must not wait for an answer. Safe from any thread.
+    void CancelCalls();
+
     std::shared_ptr<orchestrator::api::ApiConfiguration> configuration;
     std::shared_ptr<orchestrator::api::ApiClient> client;
     // The cookie last set by the service, as it stood when the last operation returned.
@@ -61,6 +71,8 @@ private:
     void ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure);
     // Brings `cookie` up to date once the call's answer has passed the cookie capture.
     void EndCall();
+    void ThrowIfCancelled() const;
 
     std::shared_ptr<CookieJar> m_cookies;
+    const std::unique_ptr<pplx::cancellation_token_source> m_cancellation;
 };

@@ -156,6 +156,11 @@ void ApiClient::setResponseHandler(const ResponseHandlerType& responseHandler)
     m_ResponseHandler = responseHandler;
 }
 
+void ApiClient::setCancellationToken(const pplx::cancellation_token& token)
+{
+    m_CancellationToken = token;
+}
+
 std::shared_ptr<const ApiConfiguration> ApiClient::getConfiguration() const
 {
     return m_Configuration;
@@ -243,7 +248,7 @@ pplx::task<web::http::http_response> ApiClient::callApi(
     }
 
     ResponseHandlerType responseHandler = m_ResponseHandler;
-    return client.request(request).then([responseHandler](web::http::http_response response) {
+    return client.request(request, m_CancellationToken).then([responseHandler](web::http::http_response response) {
         return refuseRedirect(response, responseHandler);
     });
 }

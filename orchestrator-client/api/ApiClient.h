@@ -32,6 +32,9 @@ public:
     // Not to be called while requests run: the handler is read on the task threads.
     void setResponseHandler(const ResponseHandlerType& responseHandler);
 
+    // Requests sent from now on carry the token: cancelling it ends them, and their tasks, at once.
+    void setCancellationToken(const pplx::cancellation_token& token);
+
     std::shared_ptr<const ApiConfiguration> getConfiguration() const;
     void setConfiguration(std::shared_ptr<const ApiConfiguration> configuration);
 
@@ -59,6 +62,7 @@ public:
 private:
     ResponseHandlerType m_ResponseHandler;
     std::shared_ptr<const ApiConfiguration> m_Configuration;
+    pplx::cancellation_token m_CancellationToken = pplx::cancellation_token::none();
 };
 
 } // namespace api

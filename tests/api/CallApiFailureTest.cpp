@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using orchestrator::api::ApiClient;
@@ -248,6 +249,29 @@ TEST_F(StandinClientTest, DroppedConnectionCompletesTheTaskWithHttpException)
 {
     server.script("GET", "/drop", {ScriptedResponse{200, "", {}, "", 0, true}});
     auto task = send("/drop", "GET");
+    EXPECT_THROW(task.get(), web::http::http_exception);
+}
+
+TEST_F(StandinClientTest, CancellingTheTokenEndsTheRequestInFlightAtOnce)
+{
+    pplx::cancellation_token_source cancellation;
+    client->setCancellationToken(cancellation.get_token());
+    // Neither the time-out nor the answer can end the call before the cancellation does; the
+    // answer would be a success.
+    web::http::client::http_client_config settings;
+    settings.set_timeout(std::chrono::minutes(10));
+    configuration->setHttpConfig(settings);
+    server.script("GET", "/slow", {ScriptedResponse{200, "", {}, "late", 120000, false}});
+    auto task = send("/slow", "GET");
+    const auto arrivalLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.requests().empty() && std::chrono::steady_clock::now() < arrivalLimit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(1u, server.requests().size());
+
+    cancellation.cancel();
+
     EXPECT_THROW(task.get(), web::http::http_exception);
 }
 
