@@ -30,7 +30,8 @@ const char* const STARTUP_DEFAULT_SERVER_URL = "https://orchestrator-demo.vantor
 
 namespace {
 
-constexpr int CLOSE_CHECK_INTERVAL_MS = 50;
+// Closing gives running workers this long to end by themselves before their calls are cancelled.
+constexpr int CLOSE_GRACE_MS = 1000;
 
 wxString ResourcePath(const wxString& name)
 {
@@ -99,8 +100,9 @@ void CMainWindow::Init()
     m_runInProgress = false;
     m_pinLocked = false;
     m_runningWorkers = 0;
-    m_closeTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DestroyWhenWorkersReturned(); }, m_closeTimer.GetId());
+    Bind(EVT_WORKER_FINISHED, &CMainWindow::OnWorkerFinished, this);
+    m_cancelCallsTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_api.CancelCalls(); }, m_cancelCallsTimer.GetId());
 }
 
 void CMainWindow::CreateControls()
@@ -165,18 +167,16 @@ void CMainWindow::OnCloseWindow(wxCloseEvent&)
 {
     m_closing = true;
     // The window goes away at once; it is destroyed, with its facade, only after every worker
-    // that still uses it has returned.
+    // that still uses it has finished.
     Hide();
-    DestroyWhenWorkersReturned();
-}
-
-void CMainWindow::DestroyWhenWorkersReturned()
-{
-    if (m_runningWorkers.load() == 0) {
-        m_closeTimer.Stop();
+    if (m_runningWorkers == 0) {
         Destroy();
-    } else if (!m_closeTimer.IsRunning()) {
-        m_closeTimer.Start(CLOSE_CHECK_INTERVAL_MS);
+        return;
+    }
+    // A poll job sees the closing flag within its pause; a job waiting for the service would
+    // wait up to the client's time-out, so its call is cancelled once the grace has passed.
+    if (!m_cancelCallsTimer.IsRunning()) {
+        m_cancelCallsTimer.StartOnce(CLOSE_GRACE_MS);
     }
 }
 
@@ -185,14 +185,13 @@ void CMainWindow::WorkerStarted()
     ++m_runningWorkers;
 }
 
-void CMainWindow::WorkerReturned()
+void CMainWindow::OnWorkerFinished(wxThreadEvent&)
 {
     --m_runningWorkers;
-}
-
-bool CMainWindow::HasRunningWorkers() const
-{
-    return m_runningWorkers.load() != 0;
+    if (m_closing && m_runningWorkers == 0) {
+        m_cancelCallsTimer.Stop();
+        Destroy();
+    }
 }
 
 void CMainWindow::OnHtmlwindowLinkClicked(wxHtmlLinkEvent& event)

@@ -65,11 +65,6 @@ public:
     void Sign(const std::string& pin, unsigned long slot, std::vector<unsigned char>& signature);
     unsigned long GetKeyHandle(CCryptoUtils& crypto, ManagedSession& session, const std::string& label);
 
-    // Bookkeeping of CWorkerThread: the window is destroyed only when no worker is left.
-    void WorkerStarted();
-    void WorkerReturned();
-    bool HasRunningWorkers() const;
-
     wxStaticText* m_statusText;
     wxGauge* m_gauge;
     wxHtmlWindow* m_htmlWindow;
@@ -81,6 +76,13 @@ public:
     CModelessDialog* m_dialog;
 
 private:
+    // Counts the thread as running: the window is destroyed only when no worker is left.
+    friend class CWorkerThread;
+    // What the window's tests may see of its bookkeeping (tests/app/MainWindowTestSeam.h).
+    friend class MainWindowTestSeam;
+
+    void WorkerStarted();
+    void OnWorkerFinished(wxThreadEvent& event);
     void OnLaunchUrl(const wxString& url);
     void OnUpdateRequired(const wxString& downloadUrl);
     void OnWaiting();
@@ -89,7 +91,6 @@ private:
     void AppendToPane(const wxString& html);
     void StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&));
     void EndRun();
-    void DestroyWhenWorkersReturned();
     void ShowError(wxWindow* parent, const wxString& message);
     std::vector<std::string> TrustedServerUrls() const;
 
@@ -102,8 +103,11 @@ private:
     std::string m_pendingBaseUrl;
     // Set by GetPIN when the token refused the PIN as locked: no retry is offered then.
     bool m_pinLocked;
-    std::atomic<int> m_runningWorkers;
-    wxTimer m_closeTimer;
+    // Workers made and not yet finished; GUI thread only.
+    int m_runningWorkers;
+    // Started by closing while workers run: what is still waiting for the service when it
+    // fires is cancelled.
+    wxTimer m_cancelCallsTimer;
 
     wxDECLARE_CLASS(CMainWindow);
     wxDECLARE_NO_COPY_CLASS(CMainWindow);

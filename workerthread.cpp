@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+wxDEFINE_EVENT(EVT_WORKER_FINISHED, wxThreadEvent);
+
 void PostWorkerEvent(wxEvtHandler& target, EWorkerCode code, const wxString& text)
 {
     wxThreadEvent event(wxEVT_THREAD, WORKER_EVENT_ID);
@@ -23,8 +25,9 @@ CWorkerThread::CWorkerThread(CMainWindow* window, std::shared_ptr<void> payload,
 
 CWorkerThread::~CWorkerThread()
 {
-    // Last touch of the window: once no worker is left a closing window may be destroyed.
-    m_window->WorkerReturned();
+    // Last touch of the window: once it has handled this, a closing window may be destroyed.
+    const wxThreadEvent finished(EVT_WORKER_FINISHED);
+    wxQueueEvent(m_window, finished.Clone());
 }
 
 wxThread::ExitCode CWorkerThread::Entry()

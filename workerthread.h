@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/event.h>
 #include <wx/string.h>
 #include <wx/thread.h>
 
@@ -7,7 +8,6 @@
 #include <memory>
 
 class CMainWindow;
-class wxEvtHandler;
 
 // Id of every thread event that carries a worker result or a launch URL to the main window.
 constexpr int WORKER_EVENT_ID = 6000;
@@ -29,9 +29,13 @@ using WorkerJob = std::function<void(CMainWindow&, std::shared_ptr<void>&)>;
 // Queues a worker event on the target through the toolkit's thread-safe queue; safe from any thread.
 void PostWorkerEvent(wxEvtHandler& target, EWorkerCode code, const wxString& text = wxString());
 
+// Queued by every worker thread as its last touch of its window. Not a worker event: the window
+// counts it while it is closing too, and goes away once the last of its workers has ended.
+wxDECLARE_EVENT(EVT_WORKER_FINISHED, wxThreadEvent);
+
 // A detached thread that runs one job for a window and reports only through worker events.
-// The window counts it as running from construction to destruction, which for a thread that
-// ran comes after Entry has returned.
+// It is made on the GUI thread; the window counts it as running from construction until its
+// EVT_WORKER_FINISHED, which the destructor sends (for a thread that ran, after Entry).
 class CWorkerThread : public wxThread
 {
 public:

@@ -3,6 +3,7 @@
 #include "DialogResponder.h"
 #include "EventPump.h"
 #include "FaultInjectingFunctionList.h"
+#include "MainWindowTestSeam.h"
 #include "SoftHsmToken.h"
 #include "StandinOrchestrator.h"
 #include "serverurlsetting.h"
@@ -23,6 +24,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -81,7 +83,7 @@ protected:
 
     bool runEnded(const wxString& lastLine)
     {
-        return PumpUntil([&] { return Contains(pane(), lastLine) && !m_window->HasRunningWorkers(); });
+        return PumpUntil([&] { return Contains(pane(), lastLine) && !MainWindowTestSeam::HasRunningWorkers(*m_window); });
     }
 
     std::vector<std::string> roadTargets(const std::string& token) const
@@ -149,7 +151,7 @@ TEST_F(MainWindowTest, ExceptionEscapingAJobReachesTheUser)
         [](CMainWindow&, std::shared_ptr<void>&) { throw std::runtime_error("job broke"); });
     ASSERT_EQ(wxTHREAD_NO_ERROR, thread->Run());
     thread.release();
-    ASSERT_TRUE(PumpUntil([this] { return !m_dialogs.shown().empty() && !m_window->HasRunningWorkers(); }));
+    ASSERT_TRUE(PumpUntil([this] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_EQ("job broke", m_dialogs.shown()[0].message);
     EXPECT_EQ(0, m_window->m_gauge->GetValue());
 }
@@ -188,7 +190,7 @@ TEST_F(MainWindowTest, MalformedLinkIsAParseFailure)
     post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=jwt=x");
     EXPECT_TRUE(Contains(pane(), "Failed to parse parameters."));
     EXPECT_EQ("earlier", m_window->m_token);
-    EXPECT_FALSE(m_window->HasRunningWorkers());
+    EXPECT_FALSE(MainWindowTestSeam::HasRunningWorkers(*m_window));
 }
 
 TEST_F(MainWindowTest, LinkNamingAForeignServerIsRefused)
@@ -199,7 +201,7 @@ TEST_F(MainWindowTest, LinkNamingAForeignServerIsRefused)
     EXPECT_TRUE(Contains(pane(), "refused"));
     EXPECT_EQ("earlier", m_window->m_token);
     EXPECT_EQ("", m_window->m_api.authorization);
-    EXPECT_FALSE(m_window->HasRunningWorkers());
+    EXPECT_FALSE(MainWindowTestSeam::HasRunningWorkers(*m_window));
     EXPECT_TRUE(m_service.requests().empty());
 }
 
@@ -212,7 +214,7 @@ TEST_F(MainWindowTest, UpdateQueryWithoutAUsableAnswerIsAnUnknownError)
     m_service.script("GET", "/api/update", {garbled});
     m_dialogs.expect(DialogResponder::reply(wxID_OK));
     post(WORKER_URL_RECEIVED, session.launchUrl);
-    ASSERT_TRUE(PumpUntil([&] { return !m_dialogs.shown().empty() && !m_window->HasRunningWorkers(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_EQ("Failed to accept document for signing - unknown error.", m_dialogs.shown()[0].message);
     EXPECT_TRUE(roadTargets(session.token).empty());
 }
@@ -258,7 +260,7 @@ TEST_F(MainWindowTest, LockedPinOffersNoRetry)
     m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
     m_dialogs.expect(DialogResponder::reply(wxID_OK));
     post(WORKER_URL_RECEIVED, session.launchUrl);
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !m_window->HasRunningWorkers(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     PumpPending();
     ASSERT_EQ(2u, m_dialogs.shown().size());
     EXPECT_EQ("Vokt Login failed.", m_dialogs.shown()[1].message);
@@ -273,7 +275,7 @@ TEST_F(MainWindowTest, CancelAndNoTouchesNoToken)
     m_dialogs.expect(DialogResponder::reply(wxID_CANCEL));
     m_dialogs.expect(DialogResponder::reply(wxID_NO));
     post(WORKER_URL_RECEIVED, session.launchUrl);
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !m_window->HasRunningWorkers(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_EQ(0u, faults.calls("C_Initialize"));
     EXPECT_FALSE(Contains(pane(), "Signing."));
     EXPECT_EQ("", m_window->m_statusText->GetLabel());
@@ -288,7 +290,7 @@ TEST_F(MainWindowTest, LinkDuringARunWaitsForItsEnd)
     post(WORKER_URL_RECEIVED, first.launchUrl);
     post(WORKER_URL_RECEIVED, second.launchUrl);
     EXPECT_EQ(first.token, m_window->m_token);
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.pending() == 0 && !m_window->HasRunningWorkers(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.pending() == 0 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     ASSERT_TRUE(runEnded("Done."));
     EXPECT_EQ(second.token, m_window->m_token);
     const auto requests = m_service.requests();
@@ -329,7 +331,27 @@ TEST_F(MainWindowTest, ClosingDuringARequestWaitsForTheWorker)
     PumpPending();
     ASSERT_TRUE(m_window);
     EXPECT_FALSE(m_window->IsShown());
-    EXPECT_TRUE(m_window->HasRunningWorkers());
+    EXPECT_TRUE(MainWindowTestSeam::HasRunningWorkers(*m_window));
+    ASSERT_TRUE(PumpUntil([this] { return !m_window; }));
+}
+
+TEST_F(MainWindowTest, ClosingDuringAnUnansweredRequestCancelsIt)
+{
+    // Neither the client's time-out nor the answer would end the call for minutes.
+    web::http::client::http_client_config settings;
+    settings.set_timeout(std::chrono::minutes(10));
+    m_window->m_api.configuration->setHttpConfig(settings);
+    const StandinSession session = newSession(0);
+    ScriptedResponse unanswered;
+    unanswered.delayMs = 120000;
+    unanswered.headers = {{"Content-Type", "application/json"}};
+    unanswered.body = "{}";
+    m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {unanswered});
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(PumpUntil([&] { return !roadTargets(session.token).empty(); }));
+
+    m_window->Close();
+
     ASSERT_TRUE(PumpUntil([this] { return !m_window; }));
 }
 
@@ -354,7 +376,7 @@ TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
     m_dialogs.expect(DialogResponder::reply(wxID_OK));
     post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F127.0.0.1%3A1");
     EXPECT_FALSE(Contains(pane(), "refused"));
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() > shown && !m_window->HasRunningWorkers(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() > shown && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_TRUE(Contains(m_dialogs.shown().back().message, "Failed to accept document for signing: Connection error"));
 }
 
