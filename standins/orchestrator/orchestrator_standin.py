@@ -46,7 +46,9 @@ Control interface on the same server (never recorded), all JSON:
 Without a script the service's own behaviour answers: the update check (no update), the
 login parameters and login, signature-session creation and lookup, acceptance, readiness
 (404 until ready), the document hash (32 random bytes per session, Base64) and the
-signature upload (verified when a key is known; 400 when the signature does not verify).
+signature upload (verified when a key is known; 400 when the signature does not verify),
+and the users and their signing certificates (user_directory.py: several pages of users,
+CSR parameters, certificates issued from uploaded CSRs).
 A token nobody created becomes a session without bearer check when first named, except
 with --demo, where only created sessions exist. Unknown routes answer 404.
 """
@@ -71,6 +73,8 @@ import threading
 import time
 import traceback
 import urllib.parse
+
+from user_directory import BearerCheck, UserDirectory
 
 MAX_HEADER_BYTES = 64 * 1024
 MAX_BODY_BYTES = 16 * 1024 * 1024
@@ -238,6 +242,7 @@ class Service:
         self.reporter = reporter
         self.jwt_secret = secrets.token_bytes(32)
         self.base_url = ""
+        self.directory = UserDirectory(verifier.work_dir, BearerCheck(self.jwt_secret, args.demo))
 
     # Entry point for every request.
     def handle(self, method, target, headers, body):
@@ -340,6 +345,9 @@ class Service:
                                        "sessionId": "ready-for-location"})
         if path.startswith(SESSIONS_PATH + "/"):
             return self.session_route(method, path, headers, body)
+        answer = self.directory.route(method, path, target, headers, body)
+        if answer is not None:
+            return response_from_answer(answer, path)
         return error_response(404, path)
 
     def assertion_parameters(self, target, path):
@@ -496,6 +504,14 @@ def parse_json_object(body):
     if not isinstance(value, dict):
         raise ValueError("body is not a JSON object")
     return value
+
+
+def response_from_answer(answer, path):
+    if answer.status >= 400:
+        return error_response(answer.status, path, answer.message)
+    if answer.value is None:
+        return Response(answer.status)
+    return json_response(answer.status, answer.value)
 
 
 def response_from_script(scripted):
