@@ -10,6 +10,9 @@ namespace api {
 class ApiConfiguration;
 class ApiClient;
 }  // namespace api
+namespace model {
+class CSRParametersResource;
+}  // namespace model
 }  // namespace orchestrator
 
 namespace pplx {
@@ -47,6 +50,14 @@ public:
     bool VerifyDocumentReadyForSigning(const std::string& token);
     std::shared_ptr<std::vector<unsigned char>> GetDocumentHash(const std::string& token);
     void UploadDocumentSignature(const std::string& token, const std::vector<unsigned char>& signature);
+
+    // Users and their signing certificates (VantorelApiHelperUsers.cpp).
+    std::string GetCert(const std::string& userId);
+    std::shared_ptr<orchestrator::model::CSRParametersResource> GetCSRParams(const std::string& userId);
+    // The uid of the user with exactly this e-mail address; empty when the service has no such
+    // user. A listing that fails, or that cannot be read to its end, raises msg_exception.
+    std::string GetUserUUID(const std::string& email);
+    void UploadCSR(const std::string& email, const std::string& csr);
 
     // Ends the call in flight at once and refuses every later one, each failing as a cancelled
     // task (pplx::task_canceled, which the operations' failure rules treat like any other

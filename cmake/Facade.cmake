@@ -4,7 +4,8 @@
 add_library(vantorel_facade STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CookieJar.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FailurePolicy.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelper.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelper.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelperUsers.cpp)
 target_include_directories(vantorel_facade PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vantorel_facade
   PRIVATE vantorel_common vantorel_wxbase orchestrator_endpoints orchestrator_resources orchestrator_core)
