@@ -23,10 +23,10 @@ AssertionRequest::~AssertionRequest()
     webauthn_assert_free(&record);
 }
 
-void AssertionRequest::allow(const Bytes& credentialId)
+void AssertionRequest::allow(const Bytes& id)
 {
-    const webauthn_buf id{credentialId.size(), const_cast<std::uint8_t*>(credentialId.data())};
-    ASSERT_EQ(webauthn_assert_add_cred_id(&record, &id), WEBAUTHN_OK);
+    const webauthn_buf buffer{id.size(), const_cast<std::uint8_t*>(id.data())};
+    ASSERT_EQ(webauthn_assert_add_cred_id(&record, &buffer), WEBAUTHN_OK);
 }
 
 int AssertionRequest::get(std::size_t authenticatorDataCapacity, std::size_t signatureCapacity,

@@ -41,7 +41,7 @@ public:
     AssertionRequest(const AssertionRequest&) = delete;
     AssertionRequest& operator=(const AssertionRequest&) = delete;
 
-    void allow(const Bytes& credentialId);
+    void allow(const Bytes& id);
     // webauthn_assert_get into buffers of 512 bytes (or the given capacities).
     int get(std::size_t authenticatorDataCapacity = 512, std::size_t signatureCapacity = 512,
             std::size_t credentialIdCapacity = 512);
