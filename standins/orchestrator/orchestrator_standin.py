@@ -41,10 +41,21 @@ Control interface on the same server (never recorded), all JSON:
   GET  /__standin/state     {"last_verdict": "none" | "verified" | "invalid" | "unverified",
                              "sessions": [{"token", "accepted", "ready_requests",
                                            "ready_after", "hash_base64", "verdict",
-                                           "signature_base64"}, ...]}
+                                           "signature_base64"}, ...],
+                             "last_login": {"email", "verdict": "verified" | "refused",
+                                            "reason"} or null}
+  POST /__standin/fido-users {"email": "...", "credential_id": "<base64url>",
+                              "public_key_pem": "...", "uv": true | false | null}
+        A user who logs in with that FIDO2 credential (ES256 public key). "uv" is sent in the
+        login parameters as given (null: left out); true also requires the UV flag.
 
 Without a script the service's own behaviour answers: the update check (no update), the
-login parameters and login, signature-session creation and lookup, acceptance, readiness
+login parameters (400 for an address without a FIDO2 user) and the login, which verifies
+the assertion as a relying party does: the challenge it issued last for that user, once;
+type "webauthn.get"; the origin and relying-party id of the address the client used (its
+Host header); the user-present flag; the signature over authenticatorData ||
+SHA-256(clientDataJSON) with the credential's key (401 when any check fails),
+signature-session creation and lookup, acceptance, readiness
 (404 until ready), the document hash (32 random bytes per session, Base64) and the
 signature upload (verified when a key is known; 400 when the signature does not verify),
 and the users and their signing certificates (user_directory.py: several pages of users,
@@ -81,6 +92,7 @@ MAX_BODY_BYTES = 16 * 1024 * 1024
 CONTROL_PREFIX = "/__standin/"
 SESSIONS_PATH = "/api/v1/signature-sessions"
 JSON_TYPE = "application/json"
+B64URL_ALPHABET = frozenset("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")
 
 
 class BadRequest(Exception):
@@ -125,6 +137,32 @@ def error_response(status, path, message=""):
 
 def b64url(data):
     return base64.urlsafe_b64encode(data).rstrip(b"=").decode()
+
+
+def b64url_decode(text):
+    """Strict unpadded base64url: anything else is a ValueError."""
+    if not text or len(text) % 4 == 1 or any(c not in B64URL_ALPHABET for c in text):
+        raise ValueError("not unpadded base64url")
+    data = base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
+    if b64url(data) != text:
+        raise ValueError("not canonical base64url")
+    return data
+
+
+def relying_party(headers):
+    """The relying-party id and origin of the address the client used: its Host header."""
+    host = header_value(headers, "Host") or "127.0.0.1"
+    name = host.partition("]")[0] + "]" if host.startswith("[") else host.rpartition(":")[0] or host
+    return name, "https://" + host
+
+
+class FidoUser:
+    def __init__(self, email, credential_id, key_file, uv):
+        self.email = email
+        self.credential_id = credential_id
+        self.key_file = key_file
+        self.uv = uv
+        self.challenge = None
 
 
 def make_jwt(subject, session_token, secret):
@@ -243,6 +281,8 @@ class Service:
         self.jwt_secret = secrets.token_bytes(32)
         self.base_url = ""
         self.directory = UserDirectory(verifier.work_dir, BearerCheck(self.jwt_secret, args.demo))
+        self.fido_users = {}
+        self.last_login = None
 
     # Entry point for every request.
     def handle(self, method, target, headers, body):
@@ -305,7 +345,15 @@ class Service:
                 return json_response(200, {
                     "last_verdict": self.last_verdict,
                     "sessions": [s.state() for s in self.sessions.values()],
+                    "last_login": self.last_login,
                 })
+        if method == "POST" and path == CONTROL_PREFIX + "fido-users":
+            request = parse_json_object(body)
+            user = FidoUser(str(request["email"]), b64url_decode(str(request["credential_id"])),
+                            self.verifier.store_key(str(request["public_key_pem"])), request.get("uv"))
+            with self.lock:
+                self.fido_users[user.email] = user
+            return Response(204)
         return error_response(404, path, "no such control route")
 
     # Sessions.
@@ -335,9 +383,9 @@ class Service:
             return json_response(200, {"required": False, "url": ""})
         if path == "/api/v1/login":
             if method == "GET":
-                return self.assertion_parameters(target, path)
+                return self.assertion_parameters(target, path, headers)
             if method == "POST":
-                return self.login(path, body)
+                return self.login(path, headers, body)
         if path == SESSIONS_PATH and method == "POST":
             return self.create_from_request(path, body)
         if path == SESSIONS_PATH + "/ready-for-location" and method == "GET":
@@ -350,41 +398,94 @@ class Service:
             return response_from_answer(answer, path)
         return error_response(404, path)
 
-    def assertion_parameters(self, target, path):
+    def assertion_parameters(self, target, path, headers):
         query = urllib.parse.parse_qs(target.partition("?")[2], keep_blank_values=True)
         email = query.get("email", [""])[0]
-        if "@" not in email:
+        rp_id, origin = relying_party(headers)
+        challenge = b64url(secrets.token_bytes(32))
+        with self.lock:
+            user = self.fido_users.get(email)
+            if user is not None:
+                user.challenge = challenge
+        if user is None:
             return error_response(400, path, "no user with that e-mail address")
-        return json_response(200, {
+        parameters = {
             "attestation": "none",
             "authenticator": "cross-platform",
-            "challenge": b64url(secrets.token_bytes(32)),
-            "credentials": [b64url(hashlib.sha256(email.encode()).digest())],
-            "origin": "https://orchestrator.vantorel.example/",
+            "challenge": challenge,
+            "credentials": [b64url(user.credential_id)],
+            "origin": origin + "/",
             "rk": False,
-            "rpId": "orchestrator.vantorel.example",
+            "rpId": rp_id,
             "rpName": "Vantorel",
             "userDisplayName": email.partition("@")[0],
             "userId": b64url(hashlib.sha256(b"user:" + email.encode()).digest()[:16]),
             "userName": email,
-            "uv": False,
-        })
+        }
+        if user.uv is not None:
+            parameters["uv"] = bool(user.uv)
+        return json_response(200, parameters)
 
-    def login(self, path, body):
+    def login(self, path, headers, body):
         try:
             request = parse_json_object(body)
-        except ValueError as error:
+            keys = ("authenticatorData", "clientDataJSON", "credentialId", "signature")
+            if not all(isinstance(request.get(k), str) and request.get(k) for k in keys):
+                raise ValueError("the four assertion texts are required")
+            authenticator_data, client_data_json, credential_id, signature = (
+                b64url_decode(request[k]) for k in keys)
+            client_data = json.loads(client_data_json.decode("utf-8"))
+            if not isinstance(client_data, dict):
+                raise ValueError("clientDataJSON is not a JSON object")
+        except (ValueError, UnicodeDecodeError) as error:
             return error_response(400, path, str(error))
-        keys = ("authenticatorData", "clientDataJSON", "credentialId", "signature")
-        if not all(isinstance(request.get(k), str) and request.get(k) for k in keys):
-            return error_response(400, path, "the four assertion texts are required")
+        with self.lock:
+            user = next((u for u in self.fido_users.values() if u.credential_id == credential_id), None)
+            challenge = user.challenge if user is not None else None
+            if user is not None:
+                user.challenge = None  # one login per challenge
+        reason = self.assertion_fault(user, challenge, headers, authenticator_data, client_data,
+                                      client_data_json, signature)
+        with self.lock:
+            self.last_login = {"email": user.email if user else None,
+                               "verdict": "refused" if reason else "verified", "reason": reason}
+        if reason:
+            self.reporter.event("Login REFUSED: %s" % reason, always=True)
+            return error_response(401, path, "assertion refused")
+        self.reporter.event("Login verified for %s" % user.email, always=True)
         return json_response(200, {
             "authorities": ["ROLE_USER"],
-            "email": "demo@vantorel.example",
-            "name": "Demo User",
-            "token": make_jwt("demo-user", "", self.jwt_secret),
-            "uid": "u-0001",
+            "email": user.email,
+            "name": user.email.partition("@")[0],
+            "token": make_jwt(user.email, "", self.jwt_secret),
+            "uid": "u-" + hashlib.sha256(user.email.encode()).hexdigest()[:8],
         })
+
+    def assertion_fault(self, user, challenge, headers, authenticator_data, client_data,
+                        client_data_json, signature):
+        """What is wrong with an assertion, or None when it verifies."""
+        if user is None:
+            return "unknown credential"
+        rp_id, origin = relying_party(headers)
+        if client_data.get("type") != "webauthn.get":
+            return "client data type"
+        if challenge is None or client_data.get("challenge") != challenge:
+            return "challenge"
+        if client_data.get("origin") != origin:
+            return "origin"
+        if len(authenticator_data) < 37:
+            return "authenticator data too short"
+        if authenticator_data[:32] != hashlib.sha256(rp_id.encode()).digest():
+            return "relying party"
+        flags = authenticator_data[32]
+        if not flags & 0x01:
+            return "user not present"
+        if user.uv and not flags & 0x04:
+            return "user not verified"
+        signed = hashlib.sha256(authenticator_data + hashlib.sha256(client_data_json).digest()).digest()
+        if not self.verifier.verify(user.key_file, signed, signature):
+            return "signature"
+        return None
 
     def create_from_request(self, path, body):
         try:

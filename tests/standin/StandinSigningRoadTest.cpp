@@ -116,16 +116,19 @@ TEST(StandinSigningRoad, SessionLookupCreationAndLoginAnswerTheirResources)
 
     EXPECT_TRUE(client.json(methods::GET, "/api/v1/signature-sessions/ready-for-location").has_field("sessionId"));
 
+    standin.addFidoUser("user@example.org", "Y3JlZGVudGlhbA", EcSigningKey().publicKeyPem());
     const auto parameters = client.json(methods::GET, "/api/v1/login?email=user%40example.org");
     EXPECT_FALSE(parameters.at("challenge").as_string().empty());
     EXPECT_EQ(parameters.at("credentials").as_array().size(), 1u);
     EXPECT_EQ(client.call(methods::GET, "/api/v1/login?email=").status_code(), 400);
+    EXPECT_EQ(client.call(methods::GET, "/api/v1/login?email=nobody%40example.org").status_code(), 400);
 
     auto assertion = web::json::value::object();
     for (const char* key : {"authenticatorData", "clientDataJSON", "credentialId", "signature"}) {
         assertion[key] = web::json::value::string("AAAA");
     }
-    EXPECT_FALSE(client.json(methods::POST, "/api/v1/login", assertion).at("token").as_string().empty());
+    assertion["clientDataJSON"] = web::json::value::string("e30");  // {}
+    EXPECT_EQ(client.call(methods::POST, "/api/v1/login", assertion).status_code(), 401);
     EXPECT_EQ(client.call(methods::POST, "/api/v1/login", web::json::value::object()).status_code(), 400);
 }
 

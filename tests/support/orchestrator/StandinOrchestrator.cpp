@@ -186,4 +186,27 @@ std::string StandinOrchestrator::stateJson() const
     return control(baseUrl(), methods::GET, "/__standin/state").extract_string(true).get();
 }
 
+void StandinOrchestrator::addFidoUser(const std::string& email, const std::string& credentialIdBase64Url,
+                                      const std::string& publicKeyPem, UserVerification uv)
+{
+    auto body = web::json::value::object();
+    body["email"] = web::json::value::string(email);
+    body["credential_id"] = web::json::value::string(credentialIdBase64Url);
+    body["public_key_pem"] = web::json::value::string(publicKeyPem);
+    body["uv"] = uv == UserVerification::None ? web::json::value::null()
+                                                : web::json::value::boolean(uv == UserVerification::True);
+    control(baseUrl(), methods::POST, "/__standin/fido-users", &body);
+}
+
+std::string StandinOrchestrator::loginVerdict() const
+{
+    const auto json = control(baseUrl(), methods::GET, "/__standin/state").extract_json(true).get();
+    const auto& login = json.at("last_login");
+    if (login.is_null()) {
+        return "none";
+    }
+    const std::string verdict = login.at("verdict").as_string();
+    return verdict == "verified" ? verdict : verdict + ": " + login.at("reason").as_string();
+}
+
 }  // namespace vantorel::testing

@@ -64,6 +64,14 @@ public:
     // The server's whole state as JSON text (sessions, their verdicts, hashes, signatures).
     std::string stateJson() const;
 
+    // A user who logs in with this FIDO2 credential (id as unpadded base64url, ES256 public key
+    // as PEM); `uv` goes into the login parameters as given, "none" leaves it out.
+    enum class UserVerification { None, False, True };
+    void addFidoUser(const std::string& email, const std::string& credentialIdBase64Url,
+                     const std::string& publicKeyPem, UserVerification uv = UserVerification::False);
+    // Verdict on the last login: "none", "verified" or "refused: " and the failed check.
+    std::string loginVerdict() const;
+
 private:
     std::shared_ptr<TrustedTestAuthority> authority_;
     TemporaryDirectory directory_;
