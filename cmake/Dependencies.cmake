@@ -24,6 +24,8 @@ target_link_libraries(vantorel_mbedtls INTERFACE
 
 pkg_check_modules(FIDO2 IMPORTED_TARGET libfido2)
 pkg_check_modules(CBOR IMPORTED_TARGET libcbor)
+# The public suffix list, to tell a registrable domain from a public suffix.
+pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 
 # wxWidgets has no imported targets: wrap each component set the project uses in one.
 function(vantorel_wx_interface name)

@@ -5,8 +5,11 @@ add_library(vantorel_facade STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CookieJar.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FailurePolicy.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelper.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelperUsers.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelperUsers.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/fido2clientdata.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/relyingpartycheck.cpp)
 target_include_directories(vantorel_facade PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vantorel_facade
-  PRIVATE vantorel_common vantorel_wxbase orchestrator_endpoints orchestrator_resources orchestrator_core)
+  PRIVATE vantorel_common vantorel_wxbase orchestrator_endpoints orchestrator_resources orchestrator_core
+          PkgConfig::PSL)
 vantorel_warnings(vantorel_facade)
