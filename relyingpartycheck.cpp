@@ -45,9 +45,8 @@ std::string OriginHost(const std::string& originText)
         const std::string scheme = AsciiLower(origin.scheme());
         const std::string host = AsciiLower(origin.host());
         const bool secure = scheme == "https" || (scheme == "http" && IsLoopback(host));
-        // The URI library reports an empty path as "/"; the text itself must not end in one.
         const bool onlyHost = origin.user_info().empty() && (origin.path().empty() || origin.path() == "/") &&
-                              origin.query().empty() && origin.fragment().empty() && originText.back() != '/';
+                              origin.query().empty() && origin.fragment().empty();
         if (!secure || host.empty() || !onlyHost) {
             return {};
         }

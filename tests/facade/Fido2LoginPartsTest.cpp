@@ -43,6 +43,7 @@ TEST(Fido2LoginPartsTest, RelyingPartyMustBelongToTheServer)
         {"https://127.0.0.1:4443", "127.0.0.1", "https://127.0.0.1:4443", true},
         {"http://127.0.0.1:8080", "127.0.0.1", "http://127.0.0.1:8080", true},
         {"https://orchestrator.vantorel.co.uk", "vantorel.co.uk", "https://orchestrator.vantorel.co.uk", true},
+        {"https://orchestrator.vantorel.com", "vantorel.com", "https://orchestrator.vantorel.com/", true},
         // Another site altogether.
         {"https://orchestrator.vantorel.com", "accounts.example.org", "https://accounts.example.org", false},
         {"https://orchestrator.vantorel.com", "orchestrator.vantorel.com.evil.org", "https://orchestrator.vantorel.com",
@@ -62,7 +63,7 @@ TEST(Fido2LoginPartsTest, RelyingPartyMustBelongToTheServer)
         {"https://orchestrator.vantorel.com", "orchestrator.vantorel.com", "https://vantorel.com", false},
         {"https://orchestrator.vantorel.com", "vantorel.com", "http://orchestrator.vantorel.com", false},
         {"https://orchestrator.vantorel.com", "vantorel.com", "https://orchestrator.vantorel.com/login", false},
-        {"https://orchestrator.vantorel.com", "vantorel.com", "https://orchestrator.vantorel.com/", false},
+        {"https://orchestrator.vantorel.com", "vantorel.com", "https://orchestrator.vantorel.com//", false},
         {"https://orchestrator.vantorel.com", "vantorel.com", "https://user@orchestrator.vantorel.com", false},
         {"https://orchestrator.vantorel.com", "vantorel.com", "https://orchestrator.vantorel.com?a=b", false},
         {"https://orchestrator.vantorel.com", "vantorel.com", "orchestrator.vantorel.com", false},

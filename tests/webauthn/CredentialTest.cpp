@@ -6,6 +6,15 @@ using vantorel::testing::CtapVersion;
 using vantorel::testing::Presence;
 using vantorel::testing::SoftAuthenticator;
 
+namespace vantorel::testing {
+
+void PrintTo(CtapVersion version, std::ostream* out)
+{
+    *out << (version == CtapVersion::Ctap20 ? "CTAP 2.0" : version == CtapVersion::Ctap21 ? "CTAP 2.1" : "U2F");
+}
+
+}  // namespace vantorel::testing
+
 class CredentialTest : public WebauthnTest, public ::testing::WithParamInterface<CtapVersion> {};
 
 // The attestation output is the reply the authenticator sent, byte for byte, and libfido2

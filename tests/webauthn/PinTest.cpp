@@ -14,6 +14,11 @@ struct PinCase {
     std::int64_t protocol;  // the PIN protocol libfido2 chooses for it
 };
 
+void PrintTo(const PinCase& pinCase, std::ostream* out)
+{
+    *out << "PIN protocol " << pinCase.protocol;
+}
+
 }  // namespace
 
 class PinProtocolTest : public WebauthnTest, public ::testing::WithParamInterface<PinCase> {};
