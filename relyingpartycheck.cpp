@@ -1,10 +1,12 @@
 #include "relyingpartycheck.h"
 
-#include <cpprest/base_uri.h>
+#include "serverorigin.h"
+
 #include <libpsl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace fido2 {
 namespace {
@@ -22,38 +24,19 @@ bool IsIpAddress(const std::string& host)
            std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; });
 }
 
-bool IsLoopback(const std::string& host)
+// The host of an origin: a server URL that names nothing after its host and port but at most
+// one "/".
+std::optional<std::string> OriginHost(const std::string& originText)
 {
-    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]";
-}
-
-// The lower-case host of a URL, or "" when the text is not a URL with a host.
-std::string HostOf(const std::string& url)
-{
-    try {
-        return AsciiLower(web::uri(url).host());
-    } catch (const web::uri_exception&) {
-        return {};
+    if (!ServerOrigin::IsAcceptableServerUrl(originText)) {
+        return std::nullopt;
     }
-}
-
-// The host of an origin: scheme, host and port, nothing else.
-std::string OriginHost(const std::string& originText)
-{
-    try {
-        const web::uri origin(originText);
-        const std::string scheme = AsciiLower(origin.scheme());
-        const std::string host = AsciiLower(origin.host());
-        const bool secure = scheme == "https" || (scheme == "http" && IsLoopback(host));
-        const bool onlyHost = origin.user_info().empty() && (origin.path().empty() || origin.path() == "/") &&
-                              origin.query().empty() && origin.fragment().empty();
-        if (!secure || host.empty() || !onlyHost) {
-            return {};
-        }
-        return host;
-    } catch (const web::uri_exception&) {
-        return {};
+    const std::size_t authority = originText.find("://") + 3;
+    const std::size_t path = originText.find('/', authority);
+    if (path != std::string::npos && path != originText.size() - 1) {
+        return std::nullopt;
     }
+    return ServerOrigin::Of(originText)->Host();
 }
 
 bool IsPublicSuffix(const std::string& domain)
@@ -79,20 +62,20 @@ bool LiesUnder(const std::string& host, const std::string& domain)
 
 bool RelyingPartyBelongsToServer(const std::string& serverUrl, const std::string& rpId, const std::string& originText)
 {
-    const std::string serverHost = HostOf(serverUrl);
+    const std::optional<ServerOrigin> server = ServerOrigin::Of(serverUrl);
     const std::string relyingParty = AsciiLower(rpId);
-    if (serverHost.empty() || relyingParty.empty()) {
+    if (!server || relyingParty.empty()) {
         return false;
     }
+    const std::string& serverHost = server->Host();
     const bool rpIsServerHost = relyingParty == serverHost;
     const bool rpIsRegistrableSuffix = !IsIpAddress(serverHost) && LiesUnder(serverHost, relyingParty) &&
                                        !IsPublicSuffix(relyingParty);
     if (!rpIsServerHost && !rpIsRegistrableSuffix) {
         return false;
     }
-    const std::string originHost = OriginHost(originText);
-    return !originHost.empty() && (IsIpAddress(relyingParty) ? originHost == relyingParty
-                                                             : LiesUnder(originHost, relyingParty));
+    const std::optional<std::string> originHost = OriginHost(originText);
+    return originHost && (IsIpAddress(relyingParty) ? *originHost == relyingParty : LiesUnder(*originHost, relyingParty));
 }
 
 }  // namespace fido2

@@ -29,6 +29,9 @@ public:
     // True when url is acceptable and its origin equals the origin of an acceptable trusted URL.
     static bool IsTrusted(const std::string& url, const std::vector<std::string>& trustedUrls);
 
+    // The host, in lower case.
+    const std::string& Host() const { return m_host; }
+
     bool operator==(const ServerOrigin& other) const;
     bool operator!=(const ServerOrigin& other) const;
 

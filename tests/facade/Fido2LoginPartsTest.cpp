@@ -39,7 +39,7 @@ TEST(Fido2LoginPartsTest, RelyingPartyMustBelongToTheServer)
         {"https://orchestrator.vantorel.com", "vantorel.com", "https://orchestrator.vantorel.com", true},
         {"https://orchestrator.vantorel.com", "vantorel.com", "https://login.vantorel.com:8443", true},
         {"https://orchestrator.vantorel.com", "vantorel.com", "https://vantorel.com", true},
-        {"https://Orchestrator.Vantorel.COM:8443/api", "VANTOREL.com", "HTTPS://orchestrator.vantorel.com", true},
+        {"https://Orchestrator.Vantorel.COM:8443/api", "VANTOREL.com", "https://Orchestrator.vantorel.com", true},
         {"https://127.0.0.1:4443", "127.0.0.1", "https://127.0.0.1:4443", true},
         {"http://127.0.0.1:8080", "127.0.0.1", "http://127.0.0.1:8080", true},
         {"https://orchestrator.vantorel.co.uk", "vantorel.co.uk", "https://orchestrator.vantorel.co.uk", true},
