@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class cancellation_token_source;
 
 class CookieJar;
 class FailurePolicy;
+struct webauthn_buf;
 
 // The signing application's only door to the orchestrator. Each operation is one blocking
 // service call that returns a plain value; service and connection failures come out as
@@ -59,6 +61,11 @@ public:
     std::string GetUserUUID(const std::string& email);
     void UploadCSR(const std::string& email, const std::string& csr);
 
+    // Signs a user in with a FIDO2 authenticator (VantorelApiHelperLogin.cpp), waiting up to
+    // timeoutSeconds for one to be plugged in; on success `authorization` holds the bearer
+    // value the service issued.
+    void Login(const std::string& email, int timeoutSeconds);
+
     // Ends the call in flight at once and refuses every later one, each failing as a cancelled
     // task (pplx::task_canceled, which the operations' failure rules treat like any other
     // failure that is neither an answer nor a connection): for a window that is closing, whose
@@ -87,3 +94,8 @@ private:
     std::shared_ptr<CookieJar> m_cookies;
     const std::unique_ptr<pplx::cancellation_token_source> m_cancellation;
 };
+
+// Unpadded base64url (RFC 4648 section 5) of a FIDO2 wrapper buffer's len bytes, or of a byte
+// range; a buffer without storage is a plain std::exception.
+std::string base64_url_encode(const webauthn_buf* buffer);
+std::string base64_url_encode(const unsigned char* data, size_t len);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The authenticator's half of a FIDO2 login: an assertion for the relying party over the
+// client data, from whichever authenticator holds one of the allowed credentials.
+namespace fido2 {
+
+struct AssertionRequest {
+    std::vector<std::string> credentialIds;  // unpadded base64url
+    std::string rpId;
+    std::optional<bool> userVerification;    // left out when empty
+    std::string clientData;
+};
+
+// The login request's four texts, each unpadded base64url.
+struct AssertionTexts {
+    std::string clientDataJSON;
+    std::string authenticatorData;
+    std::string signature;
+    std::string credentialId;
+};
+
+// Waits up to timeoutSeconds for an authenticator (at least one attempt, then one every
+// 100 ms) and asks it without a PIN. Failures raise msg_exception with the user's text.
+AssertionTexts GetAssertion(const AssertionRequest& request, int timeoutSeconds);
+
+}  // namespace fido2
