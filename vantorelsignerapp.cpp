@@ -25,10 +25,6 @@ const char* const APP_NAME = "Vantorel Vaduru";
 
 namespace {
 
-constexpr int LEVEL_TRACE = 10;
-constexpr int LEVEL_INFO = 30;
-constexpr int LEVEL_WARNING = 40;
-constexpr int LEVEL_ERROR = 50;
 constexpr size_t LOG_BUFFER_SIZE = 2048;
 
 const wxCmdLineEntryDesc COMMAND_LINE[] = {
@@ -64,13 +60,13 @@ void VantorelVaduru::Init()
 void VantorelVaduru::log(int level, const std::string& text)
 {
     const wxString record = wxString::FromUTF8(text);
-    if (level == LEVEL_TRACE) {
+    if (level == corvalin::kLogTrace) {
         wxLogTrace("crypto", "%s", record);
-    } else if (level == LEVEL_WARNING) {
+    } else if (level == corvalin::kLogWarning) {
         wxLogWarning("%s", record);
-    } else if (level == LEVEL_ERROR) {
+    } else if (level == corvalin::kLogError) {
         wxLogError("%s", record);
-    } else if (level >= LEVEL_INFO) {
+    } else if (level >= corvalin::kLogInformation) {
         wxLogInfo("%s", record);
     }
 }
@@ -85,7 +81,7 @@ void VantorelVaduru::log(int level, const char* format, ...)
     if (length >= 1 && static_cast<size_t>(length) < LOG_BUFFER_SIZE) {
         log(level, std::string(buffer, static_cast<size_t>(length)));
     } else {
-        log(LEVEL_ERROR, "log printbuf too small.");
+        log(corvalin::kLogError, "log printbuf too small.");
     }
 }
 

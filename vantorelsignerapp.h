@@ -20,9 +20,10 @@ public:
 
     void Init();
 
-    // Token-layer log levels: 10 trace ("crypto"), 30 info, 40 warning, 50 error, other >= 30 info.
+    // Token-layer log levels (corvalin::LogLevel): trace ("crypto"), information, warning and
+    // error; any other level of 30 or more is information, below 30 nothing.
     void log(int level, const std::string& text) override;
-    void log(int level, const char* format, ...) override;
+    void log(int level, const char* format, ...) override __attribute__((format(printf, 3, 4)));
 
     bool OnInit() override;
     int OnExit() override;

@@ -83,7 +83,7 @@ CK_RV CCryptoUtils::rvReadAttribute(unsigned long session, unsigned long object,
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv != CKR_OK) {
-        logFormatted(kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
+        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
         return rv;
     }
     if (attribute.ulValueLen == 0) {
@@ -98,7 +98,7 @@ CK_RV CCryptoUtils::rvReadAttribute(unsigned long session, unsigned long object,
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv != CKR_OK) {
-        logFormatted(kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
+        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
         return rv;
     }
     // The value is as long as the second call says, not the first.
@@ -127,7 +127,7 @@ CK_RV CCryptoUtils::rvLoadObjectLabelAndID(std::string& /*err*/, unsigned long s
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv != CKR_OK) {
-        logFormatted(kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
+        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
         return rv;
     }
 
@@ -140,7 +140,7 @@ CK_RV CCryptoUtils::rvLoadObjectLabelAndID(std::string& /*err*/, unsigned long s
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv != CKR_OK) {
-        logFormatted(kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
+        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
         return rv;
     }
 

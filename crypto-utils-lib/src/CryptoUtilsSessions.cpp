@@ -18,7 +18,7 @@ CK_RV CCryptoUtils::rvGetLoggedInSession(ManagedSession& session, std::string& e
     CK_RV rv = g_ptr->C_OpenSession(slot, flags, nullptr, nullptr, &session.hSession);
     if (rv != CKR_OK) {
         err = "Failed to open session.";
-        logFormatted(kLogWarning, "OpenSession failed: 0x%lx", rv);
+        logFormatted(corvalin::kLogWarning, "OpenSession failed: 0x%lx", rv);
         return rv;
     }
     session.closed = false;
@@ -30,7 +30,7 @@ CK_RV CCryptoUtils::rvGetLoggedInSession(ManagedSession& session, std::string& e
         return CKR_OK;
     }
     err = "Vokt Login failed.";
-    logFormatted(kLogWarning, "Login failed: 0x%lx", rv);
+    logFormatted(corvalin::kLogWarning, "Login failed: 0x%lx", rv);
     return rv;
 }
 

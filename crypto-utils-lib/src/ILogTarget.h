@@ -4,7 +4,16 @@
 
 namespace corvalin {
 
-// Log sink of the token layer. Levels: 10 trace, 30 information, 40 warning, 50 error.
+// Levels of the records a target receives. The values are part of the interface: the
+// application maps them onto its own log levels.
+enum LogLevel : int {
+    kLogTrace = 10,
+    kLogInformation = 30,
+    kLogWarning = 40,
+    kLogError = 50,
+};
+
+// Log sink of the token layer, which emits kLogInformation and kLogWarning records.
 // The token layer never owns or deletes a target, so the destructor is not part of the interface.
 class ILogTarget {
 public:

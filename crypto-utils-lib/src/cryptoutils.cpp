@@ -4,7 +4,10 @@
 #include <mbedtls/entropy.h>
 #include <openssl/engine.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -55,4 +58,25 @@ void CCryptoUtils::EngineRelease::operator()(ENGINE* loaded) const noexcept
 {
     ENGINE_finish(loaded);
     ENGINE_free(loaded);
+}
+
+void CCryptoUtils::logFormatted(corvalin::LogLevel level, const char* format, ...) const
+{
+    if (logTarget == nullptr) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    }
+    va_end(arguments);
+    // Through the target's formatted variant, so that its own rules for empty and overlong
+    // records apply as if the arguments had been handed to it.
+    logTarget->log(level, "%s", text.c_str());
 }

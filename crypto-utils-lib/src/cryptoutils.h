@@ -101,15 +101,8 @@ public:
     std::unique_ptr<ENGINE, EngineRelease> engine;
 
 private:
-    static constexpr int kLogWarning = 40;
-
-    template <typename... Args>
-    void logFormatted(int level, const char* format, Args... args) const
-    {
-        if (logTarget != nullptr) {
-            logTarget->log(level, format, args...);
-        }
-    }
+    // A printf-formatted record to logTarget; the compiler checks the arguments against the format.
+    void logFormatted(corvalin::LogLevel level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
     CK_RV rvFindObjects(ManagedSession& session, CK_ATTRIBUTE* attributes, unsigned long attributeCount,
                         unsigned long* handles, unsigned long* count);
