@@ -90,8 +90,8 @@ std::string CMainWindow::GetPIN(wxWindow* parent, unsigned long& slot)
         failure = _("Failed to initialize vokt library.");
     } else {
         // Finalised on return even when the initialisation fails.
-        FinalizeGuard finalize;
-        CK_RV rv = g_ptr->C_Initialize(nullptr);
+        const FinalizeGuard library = FinalizeGuard::initializeAlwaysFinalizing();
+        CK_RV rv = library.initResult();
         CK_ULONG count = 0;
         if (rv != CKR_OK) {
             wxLogError("C_Initialize failed: 0x%lx", rv);
@@ -130,11 +130,10 @@ void CMainWindow::Sign(const std::string& pin, unsigned long slot, std::vector<u
     if (g_ptr == nullptr) {
         throw msg_exception(ToUtf8(_("Failed to initialize vokt library.")));
     }
-    const CK_RV initRv = g_ptr->C_Initialize(nullptr);
-    if (initRv != CKR_OK) {
-        throw CodedFailure(_("Failed to check for existing key pair, code %x"), initRv);
+    const FinalizeGuard library = FinalizeGuard::initialize();
+    if (library.initResult() != CKR_OK) {
+        throw CodedFailure(_("Failed to check for existing key pair, code %x"), library.initResult());
     }
-    FinalizeGuard finalize;
     CCryptoUtils crypto(&wxGetApp());
     ManagedSession session;
     SessionGuard closeSession(session);

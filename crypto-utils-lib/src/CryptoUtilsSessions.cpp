@@ -37,11 +37,10 @@ CK_RV CCryptoUtils::rvGetLoggedInSession(ManagedSession& session, std::string& e
 CK_RV CCryptoUtils::rvInSlotBracket(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
                                     const std::function<CK_RV(ManagedSession&)>& work)
 {
-    const CK_RV rv = g_ptr->C_Initialize(nullptr);
-    if (rv != CKR_OK) {
-        return rv;
+    const FinalizeGuard library = FinalizeGuard::initialize();
+    if (library.initResult() != CKR_OK) {
+        return library.initResult();
     }
-    FinalizeGuard finalizeLibrary;
     ManagedSession session{0, true};
     SessionGuard closeSession(session);
     const CK_RV loginResult = rvGetLoggedInSession(session, err, slot, pin, CKU_USER, flags);

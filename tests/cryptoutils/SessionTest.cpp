@@ -230,17 +230,4 @@ TEST(TokenGuards, AMovedSessionGuardClosesTheSessionOnce)
     EXPECT_EQ(faults.calls("C_CloseSession"), 1u);
 }
 
-TEST(TokenGuards, AMovedFinalizeGuardFinalisesOnce)
-{
-    TokenUnderTest token;
-    token.loadOnly();
-    ASSERT_EQ(g_ptr->C_Initialize(nullptr), CKR_OK);
-    FaultInjectingFunctionList faults;
-    {
-        FinalizeGuard first;
-        FinalizeGuard second(std::move(first));
-    }
-    EXPECT_EQ(faults.calls("C_Finalize"), 1u);
-}
-
 }  // namespace

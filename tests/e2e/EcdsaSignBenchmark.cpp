@@ -88,8 +88,8 @@ int main()
     std::vector<Clock::duration> signing, bracket;
     try {
         {
-            Check(g_ptr->C_Initialize(nullptr), "C_Initialize");
-            FinalizeGuard finalize;
+            const FinalizeGuard library = FinalizeGuard::initialize();
+            Check(library.initResult(), "C_Initialize");
             CCryptoUtils crypto;
             ManagedSession session;
             SessionGuard closeSession(session);
@@ -105,8 +105,8 @@ int main()
         }
         for (int round = 0; round < ROUNDS / 10; ++round) {
             const auto start = Clock::now();
-            Check(g_ptr->C_Initialize(nullptr), "C_Initialize");
-            FinalizeGuard finalize;
+            const FinalizeGuard library = FinalizeGuard::initialize();
+            Check(library.initResult(), "C_Initialize");
             CCryptoUtils crypto;
             ManagedSession session;
             SessionGuard closeSession(session);
