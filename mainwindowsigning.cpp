@@ -4,7 +4,6 @@
 #include "FinalizeGuard.h"
 #include "SessionGuard.h"
 #include "cryptoutils.h"
-#include "mbedtlsmpi.h"
 #include "msg_exception.h"
 #include "pinwipeguard.h"
 #include "utf8text.h"
@@ -24,8 +23,8 @@
 namespace {
 
 constexpr size_t SIGNATURE_CAPACITY = 4096;
+// r and s of 32 bytes each: the token's P-256 signing key.
 constexpr size_t RAW_SIGNATURE_LENGTH = 64;
-constexpr size_t COORDINATE_LENGTH = 32;
 constexpr unsigned long MAX_KEYS = 64;
 const char* const SIGNING_KEY_LABEL = "vantorel";
 
@@ -92,28 +91,26 @@ std::string CMainWindow::GetPIN(wxWindow* parent, unsigned long& slot)
         // Finalised on return even when the initialisation fails.
         const FinalizeGuard library = FinalizeGuard::initializeAlwaysFinalizing();
         CK_RV rv = library.initResult();
-        CK_ULONG count = 0;
         if (rv != CKR_OK) {
             wxLogError("C_Initialize failed: 0x%lx", rv);
             failure = _("Failed to initialize vokt library.");
-        } else if ((rv = g_ptr->C_GetSlotList(CK_TRUE, nullptr, &count)) != CKR_OK) {
-            wxLogError("C_GetSlotList failed: 0x%lx", rv);
-            failure = _("Failed to find Tessik devices.");
-        } else if (count == 0) {
-            failure = _("No Tessik devices found - please insert one and try again.");
-        } else if ((count = 1, rv = g_ptr->C_GetSlotList(CK_TRUE, &slot, &count)) != CKR_OK) {
-            // More than one token present answers CKR_BUFFER_TOO_SMALL: exactly one must be there.
-            wxLogError("C_GetSlotList failed: 0x%lx", rv);
-            failure = _("Failed to find Tessik devices.");
         } else {
             CCryptoUtils crypto(&wxGetApp());
-            ManagedSession session;
-            SessionGuard closeSession(session);
-            std::string error;
-            rv = crypto.rvGetLoggedInSession(session, error, slot, pin, CKU_USER, CKF_SERIAL_SESSION);
-            if (rv != CKR_OK) {
-                failure = wxString::FromUTF8(error);
-                m_pinLocked = rv == CKR_PIN_LOCKED;
+            unsigned long tokenCount = 0;
+            if ((rv = crypto.rvFindSingleTokenSlot(slot, tokenCount)) != CKR_OK) {
+                wxLogError("C_GetSlotList failed: 0x%lx", rv);
+                failure = _("Failed to find Tessik devices.");
+            } else if (tokenCount == 0) {
+                failure = _("No Tessik devices found - please insert one and try again.");
+            } else {
+                ManagedSession session;
+                SessionGuard closeSession(session);
+                std::string error;
+                rv = crypto.rvGetLoggedInSession(session, error, slot, pin, CKU_USER, CKF_SERIAL_SESSION);
+                if (rv != CKR_OK) {
+                    failure = wxString::FromUTF8(error);
+                    m_pinLocked = rv == CKR_PIN_LOCKED;
+                }
             }
         }
     }
@@ -143,28 +140,20 @@ void CMainWindow::Sign(const std::string& pin, unsigned long slot, std::vector<u
     }
     const CK_OBJECT_HANDLE key = GetKeyHandle(crypto, session, SIGNING_KEY_LABEL);
 
-    signature.resize(SIGNATURE_CAPACITY);
-    CK_MECHANISM mechanism = {CKM_ECDSA, nullptr, 0};
-    CK_RV rv = g_ptr->C_SignInit(session.hSession, &mechanism, key);
-    if (rv != CKR_OK) {
+    CCryptoUtils::EcdsaFailure failure = CCryptoUtils::EcdsaFailure::None;
+    const CK_RV rv = crypto.rvSignECDSA(session, key, *m_hash, RAW_SIGNATURE_LENGTH, signature, failure);
+    switch (failure) {
+    case CCryptoUtils::EcdsaFailure::None:
+        break;
+    case CCryptoUtils::EcdsaFailure::SignInit:
         throw CodedFailure(_("Failed to initialize signing of document, code %x"), rv);
-    }
-    CK_ULONG length = SIGNATURE_CAPACITY;
-    rv = g_ptr->C_Sign(session.hSession, m_hash->data(), m_hash->size(), signature.data(), &length);
-    if (rv != CKR_OK) {
+    case CCryptoUtils::EcdsaFailure::Sign:
         throw CodedFailure(_("Failed to sign document, code %x"), rv);
-    }
-    if (length != RAW_SIGNATURE_LENGTH) {
+    case CCryptoUtils::EcdsaFailure::RawLength:
         throw msg_exception(ToUtf8(_("Failed to sign document - invalid signature returned.")));
-    }
-    MbedtlsMpi r, s;
-    size_t derLength = SIGNATURE_CAPACITY;
-    if (mbedtls_mpi_read_binary(r.get(), signature.data(), COORDINATE_LENGTH) != 0 ||
-        mbedtls_mpi_read_binary(s.get(), signature.data() + COORDINATE_LENGTH, COORDINATE_LENGTH) != 0 ||
-        ecdsa_signature_to_asn1(r.get(), s.get(), signature.data(), &derLength) != 0) {
+    case CCryptoUtils::EcdsaFailure::Encoding:
         throw msg_exception(ToUtf8(_("Failed to sign document - unable to encode signature.")));
     }
-    signature.resize(derLength);
 }
 
 unsigned long CMainWindow::GetKeyHandle(CCryptoUtils& crypto, ManagedSession& session, const std::string& label)

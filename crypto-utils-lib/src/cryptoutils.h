@@ -11,6 +11,7 @@
 #include <openssl/types.h>
 #include <p11-kit/pkcs11.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,19 @@ public:
                              unsigned long* count, const unsigned char* id, unsigned long idLen);
     CK_RV rvFindByClass(ManagedSession& session, unsigned long objectClass, unsigned long* handles,
                         unsigned long* count);
+
+    // The slot of the one token present. tokenCount receives how many slots hold a token; with
+    // none the result is CKR_OK and slot is untouched, with more than one CKR_BUFFER_TOO_SMALL.
+    CK_RV rvFindSingleTokenSlot(unsigned long& slot, unsigned long& tokenCount);
+
+    // Where rvSignECDSA stopped.
+    enum class EcdsaFailure { None, SignInit, Sign, RawLength, Encoding };
+
+    // CKM_ECDSA over the hash as given, the raw r || s turned into DER (SEQUENCE of r and s) in der.
+    // The token must answer exactly rawLength bytes (64 for P-256). SignInit and Sign failures
+    // return the library's value; a wrong length or a failed encoding CKR_FUNCTION_FAILED.
+    CK_RV rvSignECDSA(ManagedSession& session, unsigned long key, const std::vector<unsigned char>& hash,
+                      std::size_t rawLength, std::vector<unsigned char>& der, EcdsaFailure& failure);
 
     // CKM_RSA_PKCS over data as given. *signatureLen: capacity on entry, signature length on success.
     CK_RV rvSignHSM(unsigned long session, unsigned long key, const unsigned char* data, unsigned long dataLen,

@@ -5,7 +5,6 @@
 #include "SessionGuard.h"
 #include "SoftHsmToken.h"
 #include "cryptoutils.h"
-#include "mbedtlsmpi.h"
 #include "vokt.h"
 
 #include <wx/init.h>
@@ -30,11 +29,14 @@ void Check(CK_RV rv, const char* what)
     }
 }
 
-CK_SLOT_ID OnlySlot()
+unsigned long OnlySlot(CCryptoUtils& crypto)
 {
-    CK_SLOT_ID slot = 0;
-    CK_ULONG count = 1;
-    Check(g_ptr->C_GetSlotList(CK_TRUE, &slot, &count), "C_GetSlotList");
+    unsigned long slot = 0;
+    unsigned long tokenCount = 0;
+    Check(crypto.rvFindSingleTokenSlot(slot, tokenCount), "slot lookup");
+    if (tokenCount != 1) {
+        throw std::runtime_error("expected one token");
+    }
     return slot;
 }
 
@@ -49,21 +51,12 @@ CK_OBJECT_HANDLE SigningKey(CCryptoUtils& crypto, ManagedSession& session)
     return handles[0];
 }
 
-void SignOnce(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, const std::vector<unsigned char>& hash)
+void SignOnce(CCryptoUtils& crypto, ManagedSession& session, CK_OBJECT_HANDLE key,
+              const std::vector<unsigned char>& hash)
 {
-    CK_MECHANISM mechanism = {CKM_ECDSA, nullptr, 0};
     std::vector<unsigned char> signature(4096);
-    CK_ULONG length = signature.size();
-    Check(g_ptr->C_SignInit(session, &mechanism, key), "C_SignInit");
-    Check(g_ptr->C_Sign(session, const_cast<unsigned char*>(hash.data()), hash.size(), signature.data(), &length),
-          "C_Sign");
-    MbedtlsMpi r, s;
-    size_t derLength = signature.size();
-    if (length != 64 || mbedtls_mpi_read_binary(r.get(), signature.data(), 32) != 0 ||
-        mbedtls_mpi_read_binary(s.get(), signature.data() + 32, 32) != 0 ||
-        ecdsa_signature_to_asn1(r.get(), s.get(), signature.data(), &derLength) != 0) {
-        throw std::runtime_error("DER encoding failed");
-    }
+    CCryptoUtils::EcdsaFailure failure = CCryptoUtils::EcdsaFailure::None;
+    Check(crypto.rvSignECDSA(session, key, hash, 64, signature, failure), "ECDSA signing");
 }
 
 double MedianMicros(std::vector<Clock::duration> samples)
@@ -94,12 +87,12 @@ int main()
             ManagedSession session;
             SessionGuard closeSession(session);
             std::string error;
-            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
+            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(crypto), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
                   "login");
             const CK_OBJECT_HANDLE key = SigningKey(crypto, session);
             for (int round = 0; round < ROUNDS; ++round) {
                 const auto start = Clock::now();
-                SignOnce(session.hSession, key, hash);
+                SignOnce(crypto, session, key, hash);
                 signing.push_back(Clock::now() - start);
             }
         }
@@ -111,9 +104,9 @@ int main()
             ManagedSession session;
             SessionGuard closeSession(session);
             std::string error;
-            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
+            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(crypto), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
                   "login");
-            SignOnce(session.hSession, SigningKey(crypto, session), hash);
+            SignOnce(crypto, session, SigningKey(crypto, session), hash);
             bracket.push_back(Clock::now() - start);
         }
     } catch (const std::exception& failure) {

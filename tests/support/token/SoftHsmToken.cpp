@@ -154,6 +154,12 @@ std::string SoftHsmToken::dir() const { return directory_.path().string(); }
 
 std::string SoftHsmToken::configFile() const { return dir() + "/softhsm2.conf"; }
 
+void SoftHsmToken::initialiseAnotherToken(const std::string& label)
+{
+    runTool({"softhsm2-util", "--init-token", "--free", "--label", label, "--so-pin", soPin_, "--pin", pin_},
+            dir() + "/tool.log");
+}
+
 void SoftHsmToken::generateEcKey(const std::string& label, const std::string& curve,
                                  const std::string& id)
 {

@@ -24,6 +24,9 @@ public:
     std::string dir() const;           // the temporary directory (configuration and token files)
     std::string configFile() const;    // the value of SOFTHSM2_CONF
 
+    // A second initialised token in the same store, as if another device were plugged in.
+    void initialiseAnotherToken(const std::string& label);
+
     // Key pair on the token; both halves carry label and id (hex, e.g. "01").
     void generateEcKey(const std::string& label, const std::string& curve = "prime256v1",
                        const std::string& id = "01");
