@@ -3,9 +3,10 @@
 
 #include "FinalizeGuard.h"
 #include "SessionGuard.h"
+#include "StringWipeGuard.h"
 #include "cryptoutils.h"
 #include "msg_exception.h"
-#include "pinwipeguard.h"
+#include "secretentrydialog.h"
 #include "utf8text.h"
 #include "vantorelsignerapp.h"
 #include "vokt.h"
@@ -16,7 +17,6 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
-#include <wx/textdlg.h>
 
 #include <exception>
 
@@ -33,13 +33,6 @@ msg_exception CodedFailure(const wxString& format, CK_RV rv)
     return msg_exception(ToUtf8(wxString::Format(format, static_cast<unsigned>(rv))));
 }
 
-// Overwrites the characters of a PIN held by the toolkit's string type.
-void WipeText(wxString& text)
-{
-    text.replace(0, text.length(), text.length(), wxUniChar(' '));
-    text.clear();
-}
-
 }  // namespace
 
 void CMainWindow::OnDocumentReady()
@@ -48,23 +41,28 @@ void CMainWindow::OnDocumentReady()
     m_gauge->SetValue(0);
 
     unsigned long slot = 0;
-    std::string pin = GetPIN(this, slot);
-    PinWipeGuard wipePin(pin);
-    // A locked PIN stays locked: asking again would only repeat the refusal.
-    while (pin.empty() && !m_pinLocked &&
-           wxMessageBox(_("Do you want to try again?"), _("Retry"), wxYES_NO | wxCENTRE, this) == wxYES) {
-        pin = GetPIN(this, slot);
-    }
-    if (!pin.empty()) {
-        try {
-            std::vector<unsigned char> signature(SIGNATURE_CAPACITY, 0);
-            AppendToPane(_("Signing."));
-            Sign(pin, slot, signature);
-            AppendToPane(_("Uploading signature."));
-            m_api.UploadDocumentSignature(m_token, signature);
-            AppendToPane(_("Done."));
-        } catch (const std::exception& error) {
-            wxMessageBox(wxString::FromUTF8(error.what()), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, this);
+    for (;;) {
+        // GetPIN makes each PIN in this very string (never in a temporary that is moved on), and
+        // the guard wipes it over its whole capacity when the pass ends.
+        std::string pin = GetPIN(this, slot);
+        const StringWipeGuard wipePin(pin);
+        if (!pin.empty()) {
+            try {
+                std::vector<unsigned char> signature(SIGNATURE_CAPACITY, 0);
+                AppendToPane(_("Signing."));
+                Sign(pin, slot, signature);
+                AppendToPane(_("Uploading signature."));
+                m_api.UploadDocumentSignature(m_token, signature);
+                AppendToPane(_("Done."));
+            } catch (const std::exception& error) {
+                wxMessageBox(wxString::FromUTF8(error.what()), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, this);
+            }
+            break;
+        }
+        // A locked PIN stays locked: asking again would only repeat the refusal.
+        if (m_pinLocked ||
+            wxMessageBox(_("Do you want to try again?"), _("Retry"), wxYES_NO | wxCENTRE, this) != wxYES) {
+            break;
         }
     }
     m_statusText->SetLabel(wxEmptyString);
@@ -74,15 +72,15 @@ void CMainWindow::OnDocumentReady()
 std::string CMainWindow::GetPIN(wxWindow* parent, unsigned long& slot)
 {
     m_pinLocked = false;
-    wxPasswordEntryDialog dialog(parent, _("Please enter the Tessik device PIN"), _("PIN required"), wxEmptyString,
-                                 wxOK | wxCANCEL | wxCENTRE);
-    if (dialog.ShowModal() != wxID_OK) {
-        return std::string();
+    SecretBuffer pin;
+    {
+        CSecretEntryDialog dialog(parent, _("Please enter the Tessik device PIN"), _("PIN required"),
+                                  wxOK | wxCANCEL | wxCENTRE);
+        if (dialog.ShowModal() != wxID_OK) {
+            return std::string();
+        }
+        pin = dialog.TakeValue();
     }
-    wxString entered = dialog.GetValue();
-    std::string pin = ToUtf8(entered);
-    WipeText(entered);
-    dialog.SetValue(wxEmptyString);
 
     wxString failure;
     if (g_ptr == nullptr) {
@@ -115,11 +113,11 @@ std::string CMainWindow::GetPIN(wxWindow* parent, unsigned long& slot)
         }
     }
     if (!failure.empty()) {
-        PinWipeGuard wipePin(pin);
         ShowError(parent, failure);
         return std::string();
     }
-    return pin;
+    // Made in place as the caller's string: the PIN's only std::string form, which the caller wipes.
+    return std::string(pin.view());
 }
 
 void CMainWindow::Sign(const std::string& pin, unsigned long slot, std::vector<unsigned char>& signature)

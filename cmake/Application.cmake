@@ -10,7 +10,7 @@ set(VANTOREL_APP_SOURCES
   mainwindowsigning.cpp
   mainwindowworkflow.cpp
   modelessdialog.cpp
-  pinwipeguard.cpp
+  secretentrydialog.cpp
   serverurlsetting.cpp
   singleinstance.cpp
   vantorelsignerapp.cpp
@@ -25,7 +25,7 @@ function(vantorel_add_app_library name)
   add_library(${name} STATIC ${VANTOREL_APP_SOURCES})
   target_include_directories(${name} PUBLIC ${VANTOREL_APP_DIR} PRIVATE ${VANTOREL_GENERATED_DIR})
   target_link_libraries(${name} PUBLIC
-    vantorel_wxgui vantorel_common vantorel_facade cryptoutils vokt OpenSSL::Crypto vantorel_mbedtls)
+    vantorel_wxgui vantorel_common vantorel_facade cryptoutils vokt)
   vantorel_warnings(${name})
 endfunction()
 vantorel_add_app_library(vantorel_app)

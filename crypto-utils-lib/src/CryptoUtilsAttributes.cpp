@@ -1,9 +1,8 @@
 // Attribute reads and writes and the deletion of objects.
 #include "cryptoutils.h"
 
-#include "BytesWipeGuard.h"
 #include "KeyTypeValue.h"
-#include "SecretBytes.h"
+#include "SecretBuffer.h"
 #include "vokt.h"
 
 #include <algorithm>
@@ -67,7 +66,7 @@ bool takeReportedValue(const CK_ATTRIBUTE& attribute, std::vector<unsigned char>
     if (attribute.ulValueLen >= buffer.size()) {
         return false;
     }
-    cutBytes(buffer, attribute.ulValueLen);
+    buffer.resize(attribute.ulValueLen);
     return true;
 }
 
@@ -90,8 +89,8 @@ CK_RV CCryptoUtils::rvReadAttribute(unsigned long session, unsigned long object,
         return CKR_OK;
     }
 
-    std::vector<unsigned char> bytes(attribute.ulValueLen);
-    BytesWipeGuard wipeBytesOnExit(bytes);
+    // The value may be key material.
+    SecretBuffer bytes(attribute.ulValueLen);
     attribute.pValue = bytes.data();
     rv = g_ptr->C_GetAttributeValue(session, object, &attribute, 1);
     if (rv == CKR_OK && attribute.ulValueLen > bytes.size()) {
@@ -102,8 +101,8 @@ CK_RV CCryptoUtils::rvReadAttribute(unsigned long session, unsigned long object,
         return rv;
     }
     // The value is as long as the second call says, not the first.
-    cutBytes(bytes, attribute.ulValueLen);
-    value.swap(bytes);
+    bytes.resize(attribute.ulValueLen);
+    bytes.copyTo(value);
     return CKR_OK;
 }
 

@@ -1,10 +1,11 @@
 // RSA encryption and decryption, HMAC and HOTP with keys on the token.
 #include "cryptoutils.h"
 
-#include "BytesWipeGuard.h"
 #include "HotpTruncation.h"
-#include "SecretBytes.h"
+#include "SecretBuffer.h"
 #include "vokt.h"
+
+#include <utility>
 
 namespace {
 
@@ -18,15 +19,14 @@ using CipherRun = CK_RV (*)(CK_SESSION_HANDLE, unsigned char*, CK_ULONG, unsigne
 
 // Puts a single-part result into output: the bytes on success, the needed length as output's
 // size when the buffer was too small, nothing otherwise.
-CK_RV takeCipherResult(CK_RV rv, std::vector<unsigned char>& buffer, CK_ULONG length,
-                       std::vector<unsigned char>& output)
+CK_RV takeCipherResult(CK_RV rv, SecretBuffer& buffer, CK_ULONG length, std::vector<unsigned char>& output)
 {
     if (rv == CKR_OK && length > buffer.size()) {
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv == CKR_OK) {
-        cutBytes(buffer, length);
-        output.swap(buffer);
+        buffer.resize(length);
+        buffer.copyTo(output);
         return rv;
     }
     wipeBytes(output);
@@ -50,11 +50,41 @@ CK_RV runRsaCipher(CipherInit init, CipherRun run, unsigned long mechanismType, 
         return initResult;
     }
 
-    std::vector<unsigned char> buffer(kResultCapacity);
-    BytesWipeGuard wipeBufferOnExit(buffer);
+    // Decryption yields plaintext.
+    SecretBuffer buffer(kResultCapacity);
     CK_ULONG length = buffer.size();
     const CK_RV rv = run(session, const_cast<unsigned char*>(input.data()), input.size(), buffer.data(), &length);
     return takeCipherResult(rv, buffer, length, output);
+}
+
+// C_SignInit and one C_SignUpdate of a MAC.
+CK_RV startMac(CK_SESSION_HANDLE session, unsigned long mechanism, unsigned long key,
+               const std::vector<unsigned char>& data)
+{
+    CK_MECHANISM macMechanism{mechanism, nullptr, 0};
+    const CK_RV rv = g_ptr->C_SignInit(session, &macMechanism, key);
+    if (rv != CKR_OK) {
+        return rv;
+    }
+    return g_ptr->C_SignUpdate(session, const_cast<unsigned char*>(data.data()), data.size());
+}
+
+// C_SignFinal of a MAC into mac, which is left as it was on failure. A MAC is as secret as the
+// one-time codes cut from it.
+CK_RV finishMac(CK_SESSION_HANDLE session, SecretBuffer& mac)
+{
+    SecretBuffer buffer(kResultCapacity);
+    CK_ULONG length = buffer.size();
+    CK_RV rv = g_ptr->C_SignFinal(session, buffer.data(), &length);
+    if (rv == CKR_OK && length > buffer.size()) {
+        rv = CKR_FUNCTION_FAILED;
+    }
+    if (rv != CKR_OK) {
+        return rv;
+    }
+    buffer.resize(length);
+    mac = std::move(buffer);
+    return CKR_OK;
 }
 
 }  // namespace
@@ -74,29 +104,17 @@ CK_RV CCryptoUtils::rvRSADecrypt(unsigned long mechanism, unsigned long session,
 CK_RV CCryptoUtils::rvHMAC(ManagedSession& session, unsigned long mechanism, unsigned long key,
                            const std::vector<unsigned char>& data, std::vector<unsigned char>& mac)
 {
-    CK_MECHANISM macMechanism{mechanism, nullptr, 0};
-    CK_RV rv = g_ptr->C_SignInit(session.hSession, &macMechanism, key);
+    const CK_RV rv = startMac(session.hSession, mechanism, key, data);
     if (rv != CKR_OK) {
         return rv;
     }
-    rv = g_ptr->C_SignUpdate(session.hSession, const_cast<unsigned char*>(data.data()), data.size());
-    if (rv != CKR_OK) {
-        return rv;
-    }
-
-    std::vector<unsigned char> buffer(kResultCapacity);
-    BytesWipeGuard wipeBufferOnExit(buffer);
-    CK_ULONG length = buffer.size();
-    rv = g_ptr->C_SignFinal(session.hSession, buffer.data(), &length);
-    if (rv == CKR_OK && length > buffer.size()) {
-        rv = CKR_FUNCTION_FAILED;
-    }
-    if (rv != CKR_OK) {
+    SecretBuffer result;
+    const CK_RV finalResult = finishMac(session.hSession, result);
+    if (finalResult != CKR_OK) {
         wipeBytes(mac);
-        return rv;
+        return finalResult;
     }
-    cutBytes(buffer, length);
-    mac.swap(buffer);
+    result.copyTo(mac);
     return CKR_OK;
 }
 
@@ -108,9 +126,11 @@ CK_RV CCryptoUtils::rvHOTP(ManagedSession& session, unsigned long mechanism, uns
         message[index] = static_cast<unsigned char>(counter & 0xFF);
     }
 
-    std::vector<unsigned char> mac;
-    BytesWipeGuard wipeMacOnExit(mac);
-    const CK_RV rv = rvHMAC(session, mechanism, key, message, mac);
+    CK_RV rv = startMac(session.hSession, mechanism, key, message);
+    SecretBuffer mac;
+    if (rv == CKR_OK) {
+        rv = finishMac(session.hSession, mac);
+    }
     if (rv != CKR_OK) {
         return rv;
     }
@@ -118,7 +138,7 @@ CK_RV CCryptoUtils::rvHOTP(ManagedSession& session, unsigned long mechanism, uns
         return CKR_ARGUMENTS_BAD;
     }
     std::uint32_t value = 0;
-    if (!bDynamicTruncate(mac, value)) {
+    if (!bDynamicTruncate(mac.data(), mac.size(), value)) {
         return CKR_FUNCTION_FAILED;
     }
     otp = hotpDigits(value, digits);

@@ -10,6 +10,20 @@
 CK_RV CCryptoUtils::rvGetLoggedInSession(ManagedSession& session, std::string& err, unsigned long slot,
                                          const std::string& pin, unsigned long userType, unsigned long flags)
 {
+    return rvOpenSessionAndLogin(session, err, slot, reinterpret_cast<const unsigned char*>(pin.data()), pin.size(),
+                                 userType, flags);
+}
+
+CK_RV CCryptoUtils::rvGetLoggedInSession(ManagedSession& session, std::string& err, unsigned long slot,
+                                         const SecretBuffer& pin, unsigned long userType, unsigned long flags)
+{
+    return rvOpenSessionAndLogin(session, err, slot, pin.data(), pin.size(), userType, flags);
+}
+
+CK_RV CCryptoUtils::rvOpenSessionAndLogin(ManagedSession& session, std::string& err, unsigned long slot,
+                                          const unsigned char* pin, std::size_t pinLength, unsigned long userType,
+                                          unsigned long flags)
+{
     if (!session.closed) {
         g_ptr->C_CloseSession(session.hSession);
         session.closed = true;
@@ -23,9 +37,8 @@ CK_RV CCryptoUtils::rvGetLoggedInSession(ManagedSession& session, std::string& e
     }
     session.closed = false;
 
-    // C_Login only reads the PIN; handing over the caller's bytes makes no further copy of it.
-    auto* pinBytes = reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(pin.data()));
-    rv = g_ptr->C_Login(session.hSession, userType, pinBytes, pin.size());
+    // C_Login only reads the PIN; handing over the caller's bytes makes no copy of it.
+    rv = g_ptr->C_Login(session.hSession, userType, const_cast<unsigned char*>(pin), pinLength);
     if (rv == CKR_OK || rv == CKR_USER_ALREADY_LOGGED_IN) {
         return CKR_OK;
     }

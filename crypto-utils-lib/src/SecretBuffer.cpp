@@ -53,11 +53,17 @@ std::string_view SecretBuffer::view() const noexcept
     return m_size == 0 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(m_bytes.get()), m_size);
 }
 
+void SecretBuffer::copyTo(std::vector<unsigned char>& bytes) const
+{
+    wipeBytes(bytes);
+    bytes.assign(m_bytes.get(), m_bytes.get() + m_size);
+}
+
 void SecretBuffer::resize(std::size_t size)
 {
     if (size <= m_capacity) {
         if (size < m_size) {
-            OPENSSL_cleanse(m_bytes.get() + size, m_size - size);
+            wipeMemory(m_bytes.get() + size, m_size - size);
         } else if (size > m_size) {
             std::memset(m_bytes.get() + m_size, 0, size - m_size);
         }
@@ -74,7 +80,7 @@ void SecretBuffer::resize(std::size_t size)
 void SecretBuffer::clear() noexcept
 {
     if (m_bytes) {
-        OPENSSL_cleanse(m_bytes.get(), m_capacity);
+        wipeMemory(m_bytes.get(), m_capacity);
     }
     m_size = 0;
 }
@@ -86,10 +92,25 @@ void SecretBuffer::release() noexcept
     m_capacity = 0;
 }
 
+void wipeMemory(void* bytes, std::size_t size) noexcept
+{
+    if (size != 0) {
+        OPENSSL_cleanse(bytes, size);
+    }
+}
+
 void wipeString(std::string& text) noexcept
 {
     // Growing within the capacity never reallocates, so the whole buffer is wiped in place.
     text.resize(text.capacity());
-    OPENSSL_cleanse(text.data(), text.size());
+    wipeMemory(text.data(), text.size());
     text.clear();
+}
+
+void wipeBytes(std::vector<unsigned char>& bytes) noexcept
+{
+    // As for strings: within the capacity the storage stays where it is.
+    bytes.resize(bytes.capacity());
+    wipeMemory(bytes.data(), bytes.size());
+    bytes.clear();
 }

@@ -6,6 +6,7 @@
 #include "FinalizeGuard.h"
 #include "ILogTarget.h"
 #include "ManagedSession.h"
+#include "SecretBuffer.h"
 #include "SessionGuard.h"
 
 #include <openssl/types.h>
@@ -39,6 +40,9 @@ public:
     // Opens a session on slot (closing the holder's previous one) and logs in. An already
     // logged-in user counts as success. After a failed login the session stays open in the holder.
     CK_RV rvGetLoggedInSession(ManagedSession& session, std::string& err, unsigned long slot, const std::string& pin,
+                               unsigned long userType, unsigned long flags);
+    // The same with the PIN in its self-wiping owner, as it comes from the PIN dialog.
+    CK_RV rvGetLoggedInSession(ManagedSession& session, std::string& err, unsigned long slot, const SecretBuffer& pin,
                                unsigned long userType, unsigned long flags);
 
     // Slot operation bracket: C_Initialize, a logged-in session, work on it, then the session
@@ -118,6 +122,9 @@ private:
     // A printf-formatted record to logTarget; the compiler checks the arguments against the format.
     void logFormatted(corvalin::LogLevel level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
+    CK_RV rvOpenSessionAndLogin(ManagedSession& session, std::string& err, unsigned long slot,
+                                const unsigned char* pin, std::size_t pinLength, unsigned long userType,
+                                unsigned long flags);
     CK_RV rvFindObjects(ManagedSession& session, CK_ATTRIBUTE* attributes, unsigned long attributeCount,
                         unsigned long* handles, unsigned long* count);
     CK_RV rvReadAttribute(unsigned long session, unsigned long object, unsigned long attributeType,

@@ -1,9 +1,12 @@
 #include "SecretBuffer.h"
+#include "StringWipeGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,56 @@ TEST(SecretBufferTest, TakeStringWipesTheSourceOverItsCapacity)
         ASSERT_EQ(text.data(), storage);
         for (std::size_t i = 0; i < capacity; ++i) {
             EXPECT_EQ(storage[i], '\0') << i;
+        }
+    }
+}
+
+TEST(SecretBufferTest, WipeBytesWipesTheWholeCapacity)
+{
+    std::vector<unsigned char> key(64, 'k');
+    key.resize(10);  // the 54 bytes cut off stay in the storage
+    const unsigned char* storage = key.data();
+    const std::size_t capacity = key.capacity();
+    wipeBytes(key);
+    EXPECT_TRUE(key.empty());
+    ASSERT_EQ(key.data(), storage);
+    for (std::size_t i = 0; i < capacity; ++i) {
+        EXPECT_EQ(storage[i], 0) << i;
+    }
+}
+
+TEST(SecretBufferTest, CopyToLeavesNothingOfTheVectorsOldBytes)
+{
+    std::vector<unsigned char> output(48, 'o');
+    const unsigned char* storage = output.data();
+    const SecretBuffer secret("new", 3);
+    secret.copyTo(output);
+    EXPECT_EQ(std::string(output.begin(), output.end()), "new");
+    ASSERT_EQ(output.data(), storage);
+    for (std::size_t i = output.size(); i < 48; ++i) {
+        EXPECT_EQ(storage[i], 0) << i;
+    }
+}
+
+TEST(SecretBufferTest, StringWipeGuardWipesOnEveryWayOut)
+{
+    for (const std::string& original : {std::string("1234"), std::string(80, 'p')}) {
+        for (const bool throws : {false, true}) {
+            std::string pin = original;
+            const char* storage = pin.data();
+            const std::size_t capacity = pin.capacity();
+            try {
+                const StringWipeGuard wipe(pin);
+                if (throws) {
+                    throw std::runtime_error("step failed");
+                }
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_TRUE(pin.empty());
+            ASSERT_EQ(pin.data(), storage);
+            for (std::size_t i = 0; i < capacity; ++i) {
+                EXPECT_EQ(storage[i], '\0') << original.size() << (throws ? " thrown " : " returned ") << i;
+            }
         }
     }
 }

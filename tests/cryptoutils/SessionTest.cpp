@@ -60,6 +60,46 @@ TEST(LoggedInSession, AWrongPinIsRefusedAndTheSessionStaysOpenForTheCaller)
     EXPECT_FALSE(sessionIsOpen(session.hSession));
 }
 
+TEST(LoggedInSession, ThePinReachesTheLoginAsTheCallersOwnBytes)
+{
+    TokenUnderTest token;
+    token.start();
+    RecordingLogTarget log;
+    CCryptoUtils crypto(&log);
+    std::string err;
+    const SecretBuffer secretPin(token.pin().data(), token.pin().size());
+    const std::string textPin = token.pin();
+    const SecretBuffer wrongPin("654321", 6);
+    FaultInjectingFunctionList faults;
+    {
+        ManagedSession session{0, true};
+        SessionGuard closeSession(session);
+        EXPECT_EQ(crypto.rvGetLoggedInSession(session, err, token.slot(), secretPin, CKU_USER, CKF_SERIAL_SESSION),
+                  CKR_OK);
+    }
+    {
+        ManagedSession session{0, true};
+        SessionGuard closeSession(session);
+        EXPECT_EQ(crypto.rvGetLoggedInSession(session, err, token.slot(), textPin, CKU_USER, CKF_SERIAL_SESSION),
+                  CKR_OK);
+    }
+    {
+        ManagedSession session{0, true};
+        SessionGuard closeSession(session);
+        EXPECT_EQ(crypto.rvGetLoggedInSession(session, err, token.slot(), wrongPin, CKU_USER, CKF_SERIAL_SESSION),
+                  CKR_PIN_INCORRECT);
+        EXPECT_EQ(err, "Vokt Login failed.");
+    }
+    const auto pins = faults.loginPins();
+    ASSERT_EQ(pins.size(), 3u);
+    EXPECT_EQ(pins[0].bytes, secretPin.data());
+    EXPECT_EQ(pins[0].length, secretPin.size());
+    EXPECT_EQ(pins[1].bytes, reinterpret_cast<const unsigned char*>(textPin.data()));
+    EXPECT_EQ(pins[1].length, textPin.size());
+    EXPECT_EQ(pins[2].bytes, wrongPin.data());
+    EXPECT_EQ(log.records(), (Records{{40, "Login failed: 0xa0"}}));
+}
+
 TEST(LoggedInSession, AnAlreadyLoggedInUserCountsAsSuccess)
 {
     TokenUnderTest token;

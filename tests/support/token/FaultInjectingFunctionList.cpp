@@ -30,6 +30,7 @@ VANTOREL_PKCS11_FUNCTIONS(VANTOREL_FUNCTION_NAME)
 #undef VANTOREL_FUNCTION_NAME
 
 using AttributeCallArguments = std::tuple<CK_SESSION_HANDLE, CK_OBJECT_HANDLE, CK_ATTRIBUTE*, CK_ULONG>;
+using LoginCallArguments = std::tuple<CK_SESSION_HANDLE, CK_USER_TYPE, CK_UTF8CHAR*, CK_ULONG>;
 
 // Applies the injected output and attribute lengths once the real call has returned.
 template <typename... Args>
@@ -55,6 +56,10 @@ struct Forwarder<CK_RV (*)(Args...)> {
     static CK_RV call(Args... args)
     {
         FaultInjectingFunctionList& self = FaultInjectingFunctionList::active();
+        if constexpr (std::is_same_v<std::tuple<Args...>, LoginCallArguments>) {
+            const LoginCallArguments arguments(args...);
+            self.recordLoginPin(std::get<2>(arguments), std::get<3>(arguments));
+        }
         CK_RV injected = CKR_OK;
         if (self.countAndIntercept(*Name, injected)) {
             return injected;
@@ -124,6 +129,18 @@ unsigned FaultInjectingFunctionList::callsLocked(const std::string& function) co
 {
     const auto found = m_calls.find(function);
     return found == m_calls.end() ? 0 : found->second;
+}
+
+std::vector<FaultInjectingFunctionList::LoginPin> FaultInjectingFunctionList::loginPins() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loginPins;
+}
+
+void FaultInjectingFunctionList::recordLoginPin(const CK_UTF8CHAR* bytes, CK_ULONG length)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loginPins.push_back({bytes, length});
 }
 
 CK_FUNCTION_LIST* FaultInjectingFunctionList::realList() const

@@ -42,6 +42,14 @@ public:
     // Number of calls of `function` since this object was made.
     unsigned calls(const std::string& function) const;
 
+    // Where each C_Login found its PIN (only the address and length are kept): a test can see
+    // that the caller's own bytes arrived, not a copy of them.
+    struct LoginPin {
+        const CK_UTF8CHAR* bytes;
+        CK_ULONG length;
+    };
+    std::vector<LoginPin> loginPins() const;
+
     // The list that calls are forwarded to.
     CK_FUNCTION_LIST* realList() const;
 
@@ -50,6 +58,7 @@ public:
     bool countAndIntercept(const char* function, CK_RV& injected);
     CK_RV adjustOutputLength(const char* function, CK_RV result, CK_ULONG* length);
     void adjustAttributeLengths(const char* function, CK_ATTRIBUTE* attributes, CK_ULONG count);
+    void recordLoginPin(const CK_UTF8CHAR* bytes, CK_ULONG length);
 
 private:
     struct InjectedResult {
@@ -78,6 +87,7 @@ private:
     std::vector<InjectedResult> m_results;
     std::vector<OutputLengthOverride> m_outputLengths;
     std::vector<AttributeLengthOverride> m_attributeLengths;
+    std::vector<LoginPin> m_loginPins;
 };
 
 }  // namespace vantorel::testing

@@ -1,0 +1,92 @@
+#include "FreedMemoryWatch.h"
+
+#include <wx/string.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+// glibc's own free, which the replacement below passes every block on to.
+extern "C" void __libc_free(void* pointer);
+
+namespace {
+
+constexpr std::size_t kMaxPatternLength = 1024;
+
+struct Pattern {
+    unsigned char bytes[kMaxPatternLength];
+    std::size_t length;
+};
+
+// Plain storage: the free() below may run before and after any constructor or destructor.
+Pattern g_patterns[2];
+std::atomic<bool> g_armed{false};
+std::atomic<unsigned> g_hits{0};
+
+void setPattern(Pattern& pattern, const void* bytes, std::size_t length)
+{
+    if (length == 0 || length > kMaxPatternLength) {
+        throw std::invalid_argument("a watched secret must have 1 to 1024 bytes in each form");
+    }
+    std::memcpy(pattern.bytes, bytes, length);
+    pattern.length = length;
+}
+
+bool holdsPattern(const void* block, std::size_t size)
+{
+    for (const Pattern& pattern : g_patterns) {
+        if (pattern.length != 0 && memmem(block, size, pattern.bytes, pattern.length) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" void free(void* pointer) noexcept
+{
+    if (pointer != nullptr && g_armed.load(std::memory_order_acquire) &&
+        holdsPattern(pointer, malloc_usable_size(pointer))) {
+        g_hits.fetch_add(1, std::memory_order_relaxed);
+    }
+    __libc_free(pointer);
+}
+
+namespace vantorel::testing {
+
+FreedMemoryWatch::FreedMemoryWatch(const std::string& secretUtf8)
+{
+    const wxString wide = wxString::FromUTF8(secretUtf8);
+    setPattern(g_patterns[0], secretUtf8.data(), secretUtf8.size());
+    setPattern(g_patterns[1], wide.wc_str(), wide.length() * sizeof(wchar_t));
+    g_hits = 0;
+}
+
+FreedMemoryWatch::~FreedMemoryWatch()
+{
+    disarm();
+    for (Pattern& pattern : g_patterns) {
+        pattern.length = 0;
+    }
+}
+
+void FreedMemoryWatch::arm()
+{
+    g_armed.store(true, std::memory_order_release);
+}
+
+void FreedMemoryWatch::disarm()
+{
+    g_armed.store(false, std::memory_order_release);
+}
+
+unsigned FreedMemoryWatch::hits() const
+{
+    return g_hits.load();
+}
+
+}  // namespace vantorel::testing
