@@ -140,6 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PinRun{"LongPinOnTheHeap", "Q7v!pin-3141-5926-5358-9793-2384", false},
                       PinRun{"NonAsciiPin", "\xc3\xa4\xc3\xb6\xc3\xbc-7319", false},
                       PinRun{"AfterAWrongPinAndRetry", "Q7v!pin-3141", true}),
-    [](const ::testing::TestParamInfo<PinRun>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PinRun>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

@@ -195,6 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                           faults.overrideOutputLength("C_Sign", 72);
                       }),
                       false, "Failed to sign document - invalid signature returned.", "", 2}),
-    [](const ::testing::TestParamInfo<TokenStepCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TokenStepCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A token answering in DER (72 bytes) instead of r and s.
         FailureCase{"DerFromTheToken", "C_Sign", CKR_OK, 72, CKR_FUNCTION_FAILED, Failure::RawLength},
         FailureCase{"ShortSignature", "C_Sign", CKR_OK, 63, CKR_FUNCTION_FAILED, Failure::RawLength}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(EcdsaSigningTest, ValuesTooLongForAnyCurveFailToEncode)
 {

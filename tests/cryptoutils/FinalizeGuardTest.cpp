@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BracketCase{"AlwaysFinalizingSucceeds", Form::AlwaysFinalizing, CKR_OK, CKR_OK, 1},
                       BracketCase{"AlwaysFinalizingFails", Form::AlwaysFinalizing, CKR_GENERAL_ERROR,
                                   CKR_GENERAL_ERROR, 1}),
-    [](const ::testing::TestParamInfo<BracketCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BracketCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(FinalizeGuard, ALibraryInitialisedBySomeoneElseStaysInitialised)
 {
