@@ -1,5 +1,7 @@
 #include "OpenSslChecks.h"
 
+#include "OpenSslDeleter.h"
+
 #include <openssl/bio.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
@@ -9,33 +11,17 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 namespace {
 
-struct PkeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyCtxFree {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
-struct BioFree {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct EcdsaSigFree {
-    void operator()(ECDSA_SIG* signature) const { ECDSA_SIG_free(signature); }
-};
-struct OpenSslFree {
-    void operator()(unsigned char* bytes) const { OPENSSL_free(bytes); }
-};
-
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+using vantorel::testing::OpenSslPtr;
+using Pkey = OpenSslPtr<EVP_PKEY>;
+using PkeyCtx = OpenSslPtr<EVP_PKEY_CTX>;
 
 Pkey readPublicKey(const std::string& pem)
 {
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    const OpenSslPtr<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     Pkey key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     if (!key) {
         throw std::runtime_error("unreadable public key PEM");
@@ -65,13 +51,13 @@ bool verifyEcdsaDer(const std::string& publicKeyPem, const std::vector<unsigned 
                     const unsigned char* der, std::size_t derLength)
 {
     const unsigned char* cursor = der;
-    std::unique_ptr<ECDSA_SIG, EcdsaSigFree> parsed(d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(derLength)));
+    const OpenSslPtr<ECDSA_SIG> parsed(d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(derLength)));
     if (!parsed || cursor != der + derLength) {
         return false;
     }
     unsigned char* reencoded = nullptr;
     const int reencodedLength = i2d_ECDSA_SIG(parsed.get(), &reencoded);
-    std::unique_ptr<unsigned char, OpenSslFree> reencodedOwner(reencoded);
+    const OpenSslPtr<unsigned char> reencodedOwner(reencoded);
     if (reencodedLength != static_cast<int>(derLength) ||
         !std::equal(der, der + derLength, reencoded)) {
         return false;

@@ -8,22 +8,6 @@
 #include <openssl/x509.h>
 
 namespace vantorel::testing {
-namespace {
-
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free_all(bio); }
-};
-struct ContextDeleter {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
-
-}  // namespace
-
-void EcSigningKey::KeyDeleter::operator()(EVP_PKEY* key) const
-{
-    EVP_PKEY_free(key);
-}
-
 EcSigningKey::EcSigningKey() : key_(EVP_EC_gen("P-256"))
 {
     if (!key_) {
@@ -35,7 +19,7 @@ EcSigningKey::~EcSigningKey() = default;
 
 std::string EcSigningKey::publicKeyPem() const
 {
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_PUBKEY(bio.get(), key_.get()) != 1) {
         throw std::runtime_error("writing the public key failed");
     }
@@ -60,7 +44,7 @@ std::vector<unsigned char> EcSigningKey::publicKeyDer() const
 
 std::vector<unsigned char> EcSigningKey::signDigest(const std::vector<unsigned char>& digest) const
 {
-    std::unique_ptr<EVP_PKEY_CTX, ContextDeleter> context(EVP_PKEY_CTX_new(key_.get(), nullptr));
+    const OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key_.get(), nullptr));
     size_t length = 0;
     if (!context || EVP_PKEY_sign_init(context.get()) != 1
         || EVP_PKEY_sign(context.get(), nullptr, &length, digest.data(), digest.size()) != 1) {

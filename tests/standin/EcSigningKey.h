@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
+#include "OpenSslDeleter.h"
+
 #include <string>
 #include <vector>
-
-#include <openssl/types.h>
 
 namespace vantorel::testing {
 
@@ -21,10 +20,7 @@ public:
     std::vector<unsigned char> signDigest(const std::vector<unsigned char>& digest) const;
 
 private:
-    struct KeyDeleter {
-        void operator()(EVP_PKEY* key) const;
-    };
-    std::unique_ptr<EVP_PKEY, KeyDeleter> key_;
+    OpenSslPtr<EVP_PKEY> key_;
 };
 
 }  // namespace vantorel::testing

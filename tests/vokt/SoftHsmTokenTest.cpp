@@ -1,30 +1,24 @@
 #include "LoaderTest.h"
 
+#include "OpenSslDeleter.h"
+
 #include <openssl/bn.h>
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
-
-struct OpenSslFree {
-    void operator()(unsigned char* data) const { OPENSSL_free(data); }
-};
+using vantorel::testing::OpenSslPtr;
+using Pkey = OpenSslPtr<EVP_PKEY>;
 
 Pkey readPublicKey(const std::string& pem)
 {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
-                                                  &BIO_free);
+    const OpenSslPtr<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     return Pkey(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
 }
 
@@ -91,17 +85,16 @@ TEST_F(SoftHsmTokenTest, EcKeySignsAndItsPublicKeyVerifies)
     const std::vector<unsigned char> raw = sign(CKM_ECDSA, findKey(CKO_PRIVATE_KEY, "vantorel"), hash);
     ASSERT_EQ(raw.size(), 64u);
 
-    std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> signature(ECDSA_SIG_new(), &ECDSA_SIG_free);
+    const OpenSslPtr<ECDSA_SIG> signature(ECDSA_SIG_new());
     ECDSA_SIG_set0(signature.get(), BN_bin2bn(raw.data(), 32, nullptr),
                    BN_bin2bn(raw.data() + 32, 32, nullptr));
     unsigned char* der = nullptr;
     const int derLength = i2d_ECDSA_SIG(signature.get(), &der);
-    const std::unique_ptr<unsigned char, OpenSslFree> derOwner(der);
+    const OpenSslPtr<unsigned char> derOwner(der);
 
     const Pkey publicKey = readPublicKey(token_.publicKeyPem("vantorel"));
     ASSERT_TRUE(publicKey);
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> verifier(
-        EVP_PKEY_CTX_new(publicKey.get(), nullptr), &EVP_PKEY_CTX_free);
+    const OpenSslPtr<EVP_PKEY_CTX> verifier(EVP_PKEY_CTX_new(publicKey.get(), nullptr));
     ASSERT_EQ(EVP_PKEY_verify_init(verifier.get()), 1);
     EXPECT_EQ(EVP_PKEY_verify(verifier.get(), der, derLength, hash.data(), hash.size()), 1);
 }

@@ -19,16 +19,6 @@ namespace {
 constexpr long kOneHour = 60L * 60L;
 constexpr long kTwoDays = 2L * 24L * kOneHour;
 
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free_all(bio); }
-};
-struct BignumDeleter {
-    void operator()(BIGNUM* number) const { BN_free(number); }
-};
-struct ExtensionDeleter {
-    void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
-};
-
 [[noreturn]] void throwOpenSslError(const std::string& what)
 {
     std::array<char, 256> text{};
@@ -56,7 +46,7 @@ void addExtension(X509* certificate, X509* issuer, int nid, const std::string& v
 {
     X509V3_CTX context;
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    std::unique_ptr<X509_EXTENSION, ExtensionDeleter> extension(
+    OpenSslPtr<X509_EXTENSION> extension(
         X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str()));
     if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1) {
         throwOpenSslError("extension " + value);
@@ -67,7 +57,7 @@ void addExtension(X509* certificate, X509* issuer, int nid, const std::string& v
 void fillCertificate(X509* certificate, EVP_PKEY* key, const std::string& commonName,
                      X509_NAME* issuerName)
 {
-    std::unique_ptr<BIGNUM, BignumDeleter> serial(BN_new());
+    OpenSslPtr<BIGNUM> serial(BN_new());
     if (!serial || BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1
         || BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate)) == nullptr) {
         throwOpenSslError("serial number");
@@ -93,9 +83,9 @@ void sign(X509* certificate, EVP_PKEY* issuerKey)
     }
 }
 
-std::unique_ptr<BIO, BioDeleter> openForWriting(const std::filesystem::path& file)
+OpenSslPtr<BIO> openForWriting(const std::filesystem::path& file)
 {
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_file(file.c_str(), "w"));
+    OpenSslPtr<BIO> bio(BIO_new_file(file.c_str(), "w"));
     if (!bio) {
         throwOpenSslError("cannot write " + file.string());
     }
@@ -120,16 +110,6 @@ void writePrivateKey(EVP_PKEY* key, const std::filesystem::path& file)
 }
 
 }  // namespace
-
-void TestCertificateAuthority::KeyDeleter::operator()(EVP_PKEY* key) const
-{
-    EVP_PKEY_free(key);
-}
-
-void TestCertificateAuthority::CertificateDeleter::operator()(X509* certificate) const
-{
-    X509_free(certificate);
-}
 
 TestCertificateAuthority::TestCertificateAuthority(std::filesystem::path directory)
     : directory_(std::move(directory)), caKey_(newP256Key()), caCertificate_(X509_new())
@@ -172,8 +152,8 @@ void TestCertificateAuthority::issueServerCertificate(const std::vector<std::str
     if (names.empty()) {
         throw std::invalid_argument("test CA: a server certificate needs at least one name");
     }
-    std::unique_ptr<EVP_PKEY, KeyDeleter> key(newP256Key());
-    std::unique_ptr<X509, CertificateDeleter> certificate(X509_new());
+    OpenSslPtr<EVP_PKEY> key(newP256Key());
+    OpenSslPtr<X509> certificate(X509_new());
     if (!certificate) {
         throwOpenSslError("X509_new");
     }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "OpenSslDeleter.h"
+
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include <openssl/types.h>
 
 namespace vantorel::testing {
 
@@ -32,16 +31,9 @@ public:
                                 const std::filesystem::path& keyFile) const;
 
 private:
-    struct KeyDeleter {
-        void operator()(EVP_PKEY* key) const;
-    };
-    struct CertificateDeleter {
-        void operator()(X509* certificate) const;
-    };
-
     std::filesystem::path directory_;
-    std::unique_ptr<EVP_PKEY, KeyDeleter> caKey_;
-    std::unique_ptr<X509, CertificateDeleter> caCertificate_;
+    OpenSslPtr<EVP_PKEY> caKey_;
+    OpenSslPtr<X509> caCertificate_;
 };
 
 }  // namespace vantorel::testing

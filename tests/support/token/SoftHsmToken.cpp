@@ -1,5 +1,6 @@
 #include "SoftHsmToken.h"
 
+#include "OpenSslDeleter.h"
 #include "ScrubbedFile.h"
 
 #include <openssl/crypto.h>
@@ -86,20 +87,13 @@ void runTool(const std::vector<std::string>& arguments, const std::string& logFi
         throw std::runtime_error(arguments[0] + " failed: " + readFile(logFile));
 }
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-
 std::string derPublicKeyToPem(const std::string& der)
 {
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())));
+    const OpenSslPtr<EVP_PKEY> key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())));
     if (!key)
         throw std::runtime_error("token returned no readable public key");
-    std::unique_ptr<BIO, BioDeleter> out(BIO_new(BIO_s_mem()));
+    const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
     if (!out || PEM_write_bio_PUBKEY(out.get(), key.get()) != 1)
         throw std::runtime_error("cannot write public key as PEM");
     char* data = nullptr;

@@ -1,0 +1,52 @@
+#include "OpenSslDeleter.h"
+
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/crypto.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+namespace vantorel::testing {
+
+void OpenSslDeleter::operator()(BIO* bio) const noexcept
+{
+    BIO_free_all(bio);
+}
+
+void OpenSslDeleter::operator()(BIGNUM* number) const noexcept
+{
+    BN_free(number);
+}
+
+void OpenSslDeleter::operator()(ECDSA_SIG* signature) const noexcept
+{
+    ECDSA_SIG_free(signature);
+}
+
+void OpenSslDeleter::operator()(EVP_PKEY* key) const noexcept
+{
+    EVP_PKEY_free(key);
+}
+
+void OpenSslDeleter::operator()(EVP_PKEY_CTX* context) const noexcept
+{
+    EVP_PKEY_CTX_free(context);
+}
+
+void OpenSslDeleter::operator()(X509* certificate) const noexcept
+{
+    X509_free(certificate);
+}
+
+void OpenSslDeleter::operator()(X509_EXTENSION* extension) const noexcept
+{
+    X509_EXTENSION_free(extension);
+}
+
+void OpenSslDeleter::operator()(unsigned char* bytes) const noexcept
+{
+    OPENSSL_free(bytes);
+}
+
+}  // namespace vantorel::testing

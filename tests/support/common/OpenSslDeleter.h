@@ -1,0 +1,29 @@
+#pragma once
+
+#include <openssl/types.h>
+
+#include <memory>
+
+// Declared in openssl/ec.h and openssl/x509.h; named here so that this header stays light.
+using ECDSA_SIG = struct ECDSA_SIG_st;
+using X509_EXTENSION = struct X509_extension_st;
+
+namespace vantorel::testing {
+
+// The one deleter of the OpenSSL objects that tests own, an overload per type.
+struct OpenSslDeleter {
+    void operator()(BIO* bio) const noexcept;
+    void operator()(BIGNUM* number) const noexcept;
+    void operator()(ECDSA_SIG* signature) const noexcept;
+    void operator()(EVP_PKEY* key) const noexcept;
+    void operator()(EVP_PKEY_CTX* context) const noexcept;
+    void operator()(X509* certificate) const noexcept;
+    void operator()(X509_EXTENSION* extension) const noexcept;
+    // Buffers that OpenSSL allocated for the caller, such as the output of an i2d_ function.
+    void operator()(unsigned char* bytes) const noexcept;
+};
+
+template <typename T>
+using OpenSslPtr = std::unique_ptr<T, OpenSslDeleter>;
+
+}  // namespace vantorel::testing
