@@ -44,6 +44,11 @@ void OpenSslDeleter::operator()(X509_EXTENSION* extension) const noexcept
     X509_EXTENSION_free(extension);
 }
 
+void OpenSslDeleter::operator()(X509_REQ* request) const noexcept
+{
+    X509_REQ_free(request);
+}
+
 void OpenSslDeleter::operator()(unsigned char* bytes) const noexcept
 {
     OPENSSL_free(bytes);

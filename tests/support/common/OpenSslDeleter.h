@@ -7,6 +7,7 @@
 // Declared in openssl/ec.h and openssl/x509.h; named here so that this header stays light.
 using ECDSA_SIG = struct ECDSA_SIG_st;
 using X509_EXTENSION = struct X509_extension_st;
+using X509_REQ = struct X509_req_st;
 
 namespace vantorel::testing {
 
@@ -19,6 +20,7 @@ struct OpenSslDeleter {
     void operator()(EVP_PKEY_CTX* context) const noexcept;
     void operator()(X509* certificate) const noexcept;
     void operator()(X509_EXTENSION* extension) const noexcept;
+    void operator()(X509_REQ* request) const noexcept;
     // Buffers that OpenSSL allocated for the caller, such as the output of an i2d_ function.
     void operator()(unsigned char* bytes) const noexcept;
 };

@@ -1,7 +1,8 @@
 #include "TestCertificateRequest.h"
 
+#include "OpenSslDeleter.h"
+
 #include <array>
-#include <memory>
 #include <stdexcept>
 
 #include <openssl/bio.h>
@@ -12,16 +13,6 @@
 
 namespace vantorel::testing {
 namespace {
-
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free_all(bio); }
-};
-struct KeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct RequestDeleter {
-    void operator()(X509_REQ* request) const { X509_REQ_free(request); }
-};
 
 [[noreturn]] void throwOpenSslError(const std::string& what)
 {
@@ -34,8 +25,8 @@ struct RequestDeleter {
 
 std::string makeCertificateRequestPem(const std::string& commonName)
 {
-    const std::unique_ptr<EVP_PKEY, KeyDeleter> key(EVP_EC_gen("P-256"));
-    const std::unique_ptr<X509_REQ, RequestDeleter> request(X509_REQ_new());
+    const OpenSslPtr<EVP_PKEY> key(EVP_EC_gen("P-256"));
+    const OpenSslPtr<X509_REQ> request(X509_REQ_new());
     if (!key || !request) {
         throwOpenSslError("allocation");
     }
@@ -47,7 +38,7 @@ std::string makeCertificateRequestPem(const std::string& commonName)
         || X509_REQ_sign(request.get(), key.get(), EVP_sha256()) <= 0) {
         throwOpenSslError("request for " + commonName);
     }
-    const std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_X509_REQ(bio.get(), request.get()) != 1) {
         throwOpenSslError("PEM");
     }
