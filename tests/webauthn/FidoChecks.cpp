@@ -1,6 +1,7 @@
 #include "FidoChecks.h"
 
 #include "Cbor.h"
+#include "OpenSslDeleter.h"
 
 #include <fido.h>
 #include <fido/es256.h>
@@ -92,10 +93,8 @@ bool assertionVerifies(const Bytes& authenticatorData, const Bytes& signature, c
 
 Bytes publicKeyFromPem(const std::string& pem)
 {
-    const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
-                                                        &BIO_free);
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+    const vantorel::testing::OpenSslPtr<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    const vantorel::testing::OpenSslPtr<EVP_PKEY> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     Bytes point(65);
     std::size_t length = 0;
     if (key == nullptr ||

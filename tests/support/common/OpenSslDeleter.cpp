@@ -5,6 +5,9 @@
 #include <openssl/crypto.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/param_build.h>
+#include <openssl/params.h>
 #include <openssl/x509.h>
 
 namespace vantorel::testing {
@@ -24,6 +27,26 @@ void OpenSslDeleter::operator()(ECDSA_SIG* signature) const noexcept
     ECDSA_SIG_free(signature);
 }
 
+void OpenSslDeleter::operator()(EVP_CIPHER_CTX* context) const noexcept
+{
+    EVP_CIPHER_CTX_free(context);
+}
+
+void OpenSslDeleter::operator()(EVP_KDF* kdf) const noexcept
+{
+    EVP_KDF_free(kdf);
+}
+
+void OpenSslDeleter::operator()(EVP_KDF_CTX* context) const noexcept
+{
+    EVP_KDF_CTX_free(context);
+}
+
+void OpenSslDeleter::operator()(EVP_MD_CTX* context) const noexcept
+{
+    EVP_MD_CTX_free(context);
+}
+
 void OpenSslDeleter::operator()(EVP_PKEY* key) const noexcept
 {
     EVP_PKEY_free(key);
@@ -32,6 +55,16 @@ void OpenSslDeleter::operator()(EVP_PKEY* key) const noexcept
 void OpenSslDeleter::operator()(EVP_PKEY_CTX* context) const noexcept
 {
     EVP_PKEY_CTX_free(context);
+}
+
+void OpenSslDeleter::operator()(OSSL_PARAM* parameters) const noexcept
+{
+    OSSL_PARAM_free(parameters);
+}
+
+void OpenSslDeleter::operator()(OSSL_PARAM_BLD* builder) const noexcept
+{
+    OSSL_PARAM_BLD_free(builder);
 }
 
 void OpenSslDeleter::operator()(X509* certificate) const noexcept

@@ -16,8 +16,14 @@ struct OpenSslDeleter {
     void operator()(BIO* bio) const noexcept;
     void operator()(BIGNUM* number) const noexcept;
     void operator()(ECDSA_SIG* signature) const noexcept;
+    void operator()(EVP_CIPHER_CTX* context) const noexcept;
+    void operator()(EVP_KDF* kdf) const noexcept;
+    void operator()(EVP_KDF_CTX* context) const noexcept;
+    void operator()(EVP_MD_CTX* context) const noexcept;
     void operator()(EVP_PKEY* key) const noexcept;
     void operator()(EVP_PKEY_CTX* context) const noexcept;
+    void operator()(OSSL_PARAM* parameters) const noexcept;
+    void operator()(OSSL_PARAM_BLD* builder) const noexcept;
     void operator()(X509* certificate) const noexcept;
     void operator()(X509_EXTENSION* extension) const noexcept;
     void operator()(X509_REQ* request) const noexcept;

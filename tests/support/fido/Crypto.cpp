@@ -15,19 +15,15 @@
 namespace vantorel::testing::crypto {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* object) const { Free(object); }
-};
-using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
-using DigestContext = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>>;
-using ParamBuilder = std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>>;
-using Params = std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM, OSSL_PARAM_free>>;
-using Kdf = std::unique_ptr<EVP_KDF, Deleter<EVP_KDF, EVP_KDF_free>>;
-using KdfContext = std::unique_ptr<EVP_KDF_CTX, Deleter<EVP_KDF_CTX, EVP_KDF_CTX_free>>;
-using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using Certificate = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using PkeyContext = OpenSslPtr<EVP_PKEY_CTX>;
+using DigestContext = OpenSslPtr<EVP_MD_CTX>;
+using CipherContext = OpenSslPtr<EVP_CIPHER_CTX>;
+using ParamBuilder = OpenSslPtr<OSSL_PARAM_BLD>;
+using Params = OpenSslPtr<OSSL_PARAM>;
+using Kdf = OpenSslPtr<EVP_KDF>;
+using KdfContext = OpenSslPtr<EVP_KDF_CTX>;
+using Bio = OpenSslPtr<BIO>;
+using Certificate = OpenSslPtr<X509>;
 
 constexpr std::size_t COORDINATE_SIZE = 32;
 constexpr std::size_t AES_BLOCK = 16;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "OpenSslDeleter.h"
+
 #include <openssl/evp.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,6 @@
 namespace vantorel::testing::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
 
 // A P-256 key: a key pair made here, or a public key from its coordinates.
 class EcKey {
@@ -37,7 +34,7 @@ public:
 
 private:
     explicit EcKey(EVP_PKEY* key) : m_key(key) {}
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> m_key;
+    OpenSslPtr<EVP_PKEY> m_key;
 };
 
 Bytes randomBytes(std::size_t count);
