@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Base32.h"
+#include "EcCurve.h"
 #include "EcdsaSignatureDer.h"
 #include "ErrorText.h"
 #include "FinalizeGuard.h"
 #include "ILogTarget.h"
 #include "ManagedSession.h"
+#include "PublicKeyDecoding.h"
 #include "SecretBuffer.h"
 #include "SessionGuard.h"
 
