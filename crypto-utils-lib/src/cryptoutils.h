@@ -51,7 +51,6 @@ public:
     // closed and C_Finalize on every exit path, exceptions included.
     CK_RV rvInSlotBracket(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
                           const std::function<CK_RV(ManagedSession&)>& work);
-
     // Searches: *count is the capacity of handles on entry and the number found on return.
     // One C_FindObjects call: a search returns at most its capacity.
     CK_RV rvFindByLabelAndClass(ManagedSession& session, unsigned long objectClass, unsigned long* handles,
@@ -92,6 +91,41 @@ public:
     // Destroys every object of the class with this CKA_ID (at most 256); stops at the first failure.
     CK_RV rvDeleteObjects(ManagedSession& session, unsigned long objectClass, const std::vector<unsigned char>& id);
 
+    // Key generation on a logged-in read-write session. Labels and ids go to the token as bytes,
+    // without terminator.
+    CK_RV generateRsaKeyPair(unsigned long session, const char* label, unsigned char* id, unsigned long idLen,
+                             unsigned long modulusBits, CK_BBOOL extractable, CK_BBOOL publicToken,
+                             CK_BBOOL publicPrivate, CK_BBOOL privateToken, CK_BBOOL privatePrivate,
+                             unsigned long* publicKey, unsigned long* privateKey);
+    // RSA pair (public key on the token and public, private key on the token); the new public key
+    // is loaded into publicKeyContext (an initialised, not set-up mbedtls_pk_context).
+    CK_RV rvGenerateKeyPairCtx(unsigned long session, std::string& err, const std::string& label, unsigned char* id,
+                               unsigned long idLen, int bits, bool isPrivate, bool extractable,
+                               unsigned long& privateKey, void* publicKeyContext);
+    // CKR_GENERAL_ERROR for a curve and size that are not supported, before any token call.
+    CK_RV rvGenerateEC(const std::string& label, const std::string& id, EECCurve curve, unsigned long bits,
+                       unsigned long session, bool publicToken, bool publicPrivate, bool privateToken,
+                       bool privatePrivate, bool extractable, unsigned long& publicKey, unsigned long& privateKey);
+
+    // Key generation with a logged-in read-write session of its own (slot bracket).
+    CK_RV rvGenerateKeyPair(std::string& err, unsigned long slot, const std::string& pin, const std::string& label,
+                            const std::string& id, int bits, bool isPrivate, bool extractable,
+                            std::string& publicKeyPem);
+    CK_RV rvGenerateECKeyPair(std::string& err, unsigned long slot, const std::string& pin, const std::string& label,
+                              const std::string& id, EECCurve curve, unsigned long bits, bool token, bool isPrivate,
+                              bool extractable);
+    // AES key of 128 or 256 bits; *keyHandle is 0 when nothing was made.
+    CK_RV rvGenerateKey(std::string& err, unsigned long slot, unsigned long* keyHandle, const std::string& pin,
+                        const std::string& label, const std::string& id, int bits, bool isPrivate);
+
+    // Public key objects into an initialised, not set-up mbedtls_pk_context (the caller frees it).
+    CK_RV rvLoadPubKey(std::string& err, unsigned long session, unsigned long key, void* publicKeyContext);
+    CK_RV rvLoadRSAPubKey(std::string& err, unsigned long session, unsigned long key, void* publicKeyContext);
+    CK_RV rvLoadECPubKey(std::string& err, unsigned long session, unsigned long key, void* publicKeyContext);
+    // Raw CKA_MODULUS and CKA_PUBLIC_EXPONENT of an RSA public key, as long as the token reports them.
+    CK_RV rvLoadPubKey(std::string& err, unsigned long session, unsigned long key, std::vector<unsigned char>& modulus,
+                       std::vector<unsigned char>& exponent);
+
     // Single-part RSA encryption and decryption; CKM_RSA_PKCS_OAEP uses SHA-1, MGF1-SHA1 and
     // an empty label. output holds the result on CKR_OK; on CKR_BUFFER_TOO_SMALL its size is the
     // length the token needs; on other failures after the Init call it is empty.
@@ -131,4 +165,7 @@ private:
                         unsigned long* handles, unsigned long* count);
     CK_RV rvReadAttribute(unsigned long session, unsigned long object, unsigned long attributeType,
                           std::vector<unsigned char>& value) const;
+    // CKA_MODULUS and CKA_PUBLIC_EXPONENT by one two-pass read, at the lengths of the second pass.
+    CK_RV rvReadModulusAndExponent(unsigned long session, unsigned long key, std::vector<unsigned char>& modulus,
+                                   std::vector<unsigned char>& exponent) const;
 };

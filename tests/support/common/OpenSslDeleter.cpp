@@ -1,5 +1,6 @@
 #include "OpenSslDeleter.h"
 
+#include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
@@ -11,6 +12,11 @@
 #include <openssl/x509.h>
 
 namespace vantorel::testing {
+
+void OpenSslDeleter::operator()(ASN1_STRING* text) const noexcept
+{
+    ASN1_STRING_free(text);
+}
 
 void OpenSslDeleter::operator()(BIO* bio) const noexcept
 {
@@ -75,6 +81,11 @@ void OpenSslDeleter::operator()(X509* certificate) const noexcept
 void OpenSslDeleter::operator()(X509_EXTENSION* extension) const noexcept
 {
     X509_EXTENSION_free(extension);
+}
+
+void OpenSslDeleter::operator()(stack_st_X509_EXTENSION* extensions) const noexcept
+{
+    sk_X509_EXTENSION_pop_free(extensions, X509_EXTENSION_free);
 }
 
 void OpenSslDeleter::operator()(X509_REQ* request) const noexcept

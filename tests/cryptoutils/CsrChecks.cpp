@@ -1,0 +1,144 @@
+#include "CsrChecks.h"
+
+#include "OpenSslDeleter.h"
+#include "TemporaryDirectory.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using vantorel::testing::OpenSslPtr;
+
+// The file actions of one spawn, destroyed when the scope ends.
+class SpawnFileActions {
+public:
+    SpawnFileActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The tool's standard output and error together; a fixed argument list, no shell.
+std::string runTool(const std::vector<std::string>& arguments, const std::string& outputFile)
+{
+    SpawnFileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawnError = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    if (spawnError != 0) {
+        throw std::system_error(spawnError, std::generic_category(), "cannot start " + arguments[0]);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return readFile(outputFile);
+}
+
+OpenSslPtr<BIO> memoryBio(const std::string& text)
+{
+    return OpenSslPtr<BIO>(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+}
+
+OpenSslPtr<EVP_PKEY> readPublicKey(const std::string& pem)
+{
+    const auto bio = memoryBio(pem);
+    return OpenSslPtr<EVP_PKEY>(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+}
+
+std::string publicKeyPemOf(EVP_PKEY* key)
+{
+    const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
+    if (key == nullptr || PEM_write_bio_PUBKEY(out.get(), key) != 1) {
+        throw std::runtime_error("cannot write the request's public key");
+    }
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(out.get(), &data);
+    return std::string(data, static_cast<std::size_t>(length));
+}
+
+std::optional<int> keyUsageOf(X509_REQ* request)
+{
+    const OpenSslPtr<STACK_OF(X509_EXTENSION)> extensions(X509_REQ_get_extensions(request));
+    if (!extensions) {
+        return std::nullopt;
+    }
+    const OpenSslPtr<ASN1_BIT_STRING> bits(
+        static_cast<ASN1_BIT_STRING*>(X509V3_get_d2i(extensions.get(), NID_key_usage, nullptr, nullptr)));
+    if (!bits) {
+        return std::nullopt;
+    }
+    return ASN1_STRING_length(bits.get()) > 0 ? ASN1_STRING_get0_data(bits.get())[0] : 0;
+}
+
+}  // namespace
+
+CsrFacts inspectCsr(const std::string& csrPem)
+{
+    const auto bio = memoryBio(csrPem);
+    const OpenSslPtr<X509_REQ> request(PEM_read_bio_X509_REQ(bio.get(), nullptr, nullptr, nullptr));
+    if (!request) {
+        throw std::runtime_error("not a PEM certificate request: " + csrPem);
+    }
+
+    CsrFacts facts;
+    const vantorel::testing::TemporaryDirectory directory("csr-check");
+    const std::string csrFile = (directory.path() / "request.pem").string();
+    std::ofstream(csrFile, std::ios::binary) << csrPem;
+    // The tool exits 0 even when the signature is bad: its text says which.
+    facts.verifierOutput =
+        runTool({"openssl", "req", "-in", csrFile, "-verify", "-noout"}, (directory.path() / "out.txt").string());
+    facts.selfSignatureVerifies = facts.verifierOutput.find("verify OK") != std::string::npos &&
+                                  facts.verifierOutput.find("verify failure") == std::string::npos;
+
+    char subject[1024] = {};
+    X509_NAME_oneline(X509_REQ_get_subject_name(request.get()), subject, sizeof subject);
+    facts.subject = subject;
+    facts.signatureNid = X509_REQ_get_signature_nid(request.get());
+    facts.keyUsage = keyUsageOf(request.get());
+    facts.publicKeyPem = publicKeyPemOf(X509_REQ_get0_pubkey(request.get()));
+    return facts;
+}
+
+bool samePublicKey(const std::string& firstPem, const std::string& secondPem)
+{
+    const auto first = readPublicKey(firstPem);
+    const auto second = readPublicKey(secondPem);
+    return first && second && EVP_PKEY_eq(first.get(), second.get()) == 1;
+}
