@@ -1,5 +1,7 @@
 #include "cryptoutils.h"
 
+#include "SharedRandom.h"
+
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
 #include <openssl/engine.h>
@@ -19,6 +21,14 @@ bool s_rnd_init = false;
 constexpr unsigned char kPersonalisation[9] = {'v', 'a', 'n', 't', 'o', 'r', 'e', 'l', '!'};
 
 }  // namespace
+
+int iSharedRandomBytes(void* /*unused*/, unsigned char* output, std::size_t length)
+{
+    if (!s_rnd_init) {
+        return MBEDTLS_ERR_CTR_DRBG_ENTROPY_SOURCE_FAILED;
+    }
+    return mbedtls_ctr_drbg_random(&s_ctr_drbg, output, length);
+}
 
 CCryptoUtils::CCryptoUtils() : CCryptoUtils(nullptr)
 {

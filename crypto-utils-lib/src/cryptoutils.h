@@ -10,6 +10,7 @@
 #include "PublicKeyDecoding.h"
 #include "SecretBuffer.h"
 #include "SessionGuard.h"
+#include "SoftwareRsaKey.h"
 
 #include <openssl/types.h>
 #include <p11-kit/pkcs11.h>
@@ -126,6 +127,14 @@ public:
     CK_RV rvLoadPubKey(std::string& err, unsigned long session, unsigned long key, std::vector<unsigned char>& modulus,
                        std::vector<unsigned char>& exponent);
 
+    // Software CSRs (SHA-256). bGenerateCSR makes a new RSA-2048 key and returns it as PKCS#1 PEM.
+    bool bGenerateCSR(const std::string& subject, std::string& csrPem, std::string& keyPem);
+    bool bGenerateCSRFromPEMKey(const std::string& subject, std::string& csrPem, const std::string& keyPem,
+                                const std::string& password);
+    // Sets the subject on a CSR writer (mbedtls_x509write_csr) whose key and digest are set and
+    // writes its PEM; 0 or the mbed TLS code.
+    int iWriteCSR(void* csrWriter, const std::string& subject, std::string& csrPem);
+
     // Single-part RSA encryption and decryption; CKM_RSA_PKCS_OAEP uses SHA-1, MGF1-SHA1 and
     // an empty label. output holds the result on CKR_OK; on CKR_BUFFER_TOO_SMALL its size is the
     // length the token needs; on other failures after the Init call it is empty.
@@ -157,6 +166,14 @@ public:
 private:
     // A printf-formatted record to logTarget; the compiler checks the arguments against the format.
     void logFormatted(corvalin::LogLevel level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    // A finished text, never read as a format.
+    void logText(corvalin::LogLevel level, const std::string& text) const
+    {
+        if (logTarget != nullptr) {
+            logTarget->log(level, text);
+        }
+    }
 
     CK_RV rvOpenSessionAndLogin(ManagedSession& session, std::string& err, unsigned long slot,
                                 const unsigned char* pin, std::size_t pinLength, unsigned long userType,

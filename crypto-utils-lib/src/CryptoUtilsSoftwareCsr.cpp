@@ -1,0 +1,100 @@
+// Certificate requests signed with a key held in memory, and the CSR writing they share with
+// token CSRs.
+#include "cryptoutils.h"
+
+#include "MbedTlsOwners.h"
+#include "PemCapacity.h"
+#include "SecretBuffer.h"
+#include "SharedRandom.h"
+
+#include <mbedtls/x509_csr.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned int kSoftwareKeyBits = 2048;
+constexpr int kSoftwareKeyExponent = 65537;
+// bGenerateCSR reports a failed key generation with this code.
+constexpr int kKeyGenerationFailed = 1;
+
+int writeCsrFor(CCryptoUtils& crypto, mbedtls_pk_context* key, const std::string& subject, std::string& csrPem)
+{
+    CsrWriter csr;
+    mbedtls_x509write_csr_set_md_alg(csr.get(), MBEDTLS_MD_SHA256);
+    mbedtls_x509write_csr_set_key(csr.get(), key);
+    return crypto.iWriteCSR(csr.get(), subject, csrPem);
+}
+
+// The private key as PKCS#1 PEM; the buffer that held it is wiped when it goes.
+int writePrivateKeyPem(mbedtls_pk_context* key, std::string& keyPem)
+{
+    SecretBuffer pem(kPemCapacity);
+    const int rc = mbedtls_pk_write_key_pem(key, pem.data(), pem.size());
+    if (rc == 0) {
+        keyPem.assign(reinterpret_cast<const char*>(pem.data()));
+    }
+    return rc;
+}
+
+}  // namespace
+
+int CCryptoUtils::iWriteCSR(void* csrWriter, const std::string& subject, std::string& csrPem)
+{
+    if (csrWriter == nullptr) {
+        return MBEDTLS_ERR_X509_BAD_INPUT_DATA;
+    }
+    auto* csr = static_cast<mbedtls_x509write_csr*>(csrWriter);
+    int rc = mbedtls_x509write_csr_set_subject_name(csr, subject.c_str());
+    if (rc != 0) {
+        logFormatted(corvalin::kLogWarning, "Failed to set csr subject name: %d", rc);
+        return rc;
+    }
+    std::array<unsigned char, kPemCapacity> pem{};
+    rc = mbedtls_x509write_csr_pem(csr, pem.data(), pem.size(), iSharedRandomBytes, nullptr);
+    if (rc != 0) {
+        logFormatted(corvalin::kLogWarning, "Failed to write csr: %d", rc);
+        return rc;
+    }
+    csrPem.assign(reinterpret_cast<const char*>(pem.data()));
+    return 0;
+}
+
+bool CCryptoUtils::bGenerateCSR(const std::string& subject, std::string& csrPem, std::string& keyPem)
+{
+    csrPem.clear();
+    // An earlier key text in the caller's string goes before anything else happens.
+    wipeString(keyPem);
+
+    PkContext key;
+    int rc = bGenerateRSAKeyPairSoft(key.get(), kSoftwareKeyBits, kSoftwareKeyExponent) ? 0 : kKeyGenerationFailed;
+    if (rc == 0) {
+        rc = writeCsrFor(*this, key.get(), subject, csrPem);
+    }
+    if (rc == 0) {
+        rc = writePrivateKeyPem(key.get(), keyPem);
+    }
+    if (rc != 0) {
+        std::string text;
+        errorToStr(rc, text);
+        logText(corvalin::kLogWarning, text);
+        return false;
+    }
+    return true;
+}
+
+bool CCryptoUtils::bGenerateCSRFromPEMKey(const std::string& subject, std::string& csrPem, const std::string& keyPem,
+                                          const std::string& password)
+{
+    // mbed TLS reads a PEM text only with its terminating zero counted in the length.
+    SecretBuffer keyText(keyPem.size() + 1);
+    std::memcpy(keyText.data(), keyPem.data(), keyPem.size());
+    const auto* passwordBytes = password.empty() ? nullptr : reinterpret_cast<const unsigned char*>(password.data());
+
+    PkContext key;
+    if (mbedtls_pk_parse_key(key.get(), keyText.data(), keyText.size(), passwordBytes, password.size()) != 0) {
+        return false;
+    }
+    return writeCsrFor(*this, key.get(), subject, csrPem) == 0;
+}

@@ -1,0 +1,247 @@
+#include "CsrChecks.h"
+#include "MbedTlsOwners.h"
+#include "OpenSslDeleter.h"
+#include "RecordingLogTarget.h"
+#include "cryptoutils.h"
+
+#include <mbedtls/x509_csr.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using Records = std::vector<RecordingLogTarget::Record>;
+
+const char kSubject[] = "CN=Mari Maasikas,O=Vantorel,C=EE";
+const char kSubjectLine[] = "/CN=Mari Maasikas/O=Vantorel/C=EE";
+const char kPassword[] = "correct horse";
+
+using vantorel::testing::OpenSslPtr;
+using Pkey = OpenSslPtr<EVP_PKEY>;
+
+std::string bioText(BIO* bio)
+{
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    return std::string(data, static_cast<std::size_t>(length));
+}
+
+std::string publicPemOf(EVP_PKEY* key)
+{
+    const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
+    PEM_write_bio_PUBKEY(out.get(), key);
+    return bioText(out.get());
+}
+
+Pkey readPrivateKey(const std::string& pem)
+{
+    const OpenSslPtr<BIO> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    return Pkey(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
+}
+
+// One RSA-2048 key made by OpenSSL, in the PEM forms a caller may hand in.
+class PemKeys {
+public:
+    PemKeys() : m_key(EVP_RSA_gen(2048))
+    {
+        if (!m_key) {
+            throw std::runtime_error("OpenSSL cannot make an RSA key");
+        }
+    }
+
+    std::string pkcs8() const
+    {
+        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
+        PEM_write_bio_PrivateKey(out.get(), m_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        return bioText(out.get());
+    }
+
+    std::string pkcs1() const
+    {
+        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
+        PEM_write_bio_PrivateKey_traditional(out.get(), m_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        return bioText(out.get());
+    }
+
+    // The old encrypted PEM form with AES-256-CBC, which mbed TLS 2.28 reads.
+    std::string encrypted() const
+    {
+        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
+        PEM_write_bio_PrivateKey_traditional(out.get(), m_key.get(), EVP_aes_256_cbc(),
+                                             reinterpret_cast<const unsigned char*>(kPassword),
+                                             static_cast<int>(sizeof kPassword - 1), nullptr, nullptr);
+        return bioText(out.get());
+    }
+
+    // Encrypted PKCS#8 with 3DES, which mbed TLS 2.28 reads (it does not read the AES default).
+    std::string encryptedPkcs8() const
+    {
+        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
+        PEM_write_bio_PKCS8PrivateKey(out.get(), m_key.get(), EVP_des_ede3_cbc(), kPassword,
+                                      static_cast<int>(sizeof kPassword - 1), nullptr, nullptr);
+        return bioText(out.get());
+    }
+
+    std::string publicPem() const { return publicPemOf(m_key.get()); }
+
+private:
+    Pkey m_key;
+};
+
+class SoftwareCsrTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_keys = std::make_unique<PemKeys>(); }
+    static void TearDownTestSuite() { s_keys.reset(); }
+
+    void expectSha256RequestFor(const std::string& request, const std::string& publicKeyPem)
+    {
+        const CsrFacts facts = inspectCsr(request);
+        EXPECT_TRUE(facts.selfSignatureVerifies) << facts.verifierOutput;
+        EXPECT_EQ(facts.subject, kSubjectLine);
+        EXPECT_EQ(facts.signatureNid, NID_sha256WithRSAEncryption);
+        EXPECT_FALSE(facts.keyUsage.has_value());
+        EXPECT_TRUE(samePublicKey(facts.publicKeyPem, publicKeyPem));
+    }
+
+    static std::unique_ptr<PemKeys> s_keys;
+    RecordingLogTarget log;
+    CCryptoUtils crypto{&log};
+    std::string csrPem;
+};
+
+std::unique_ptr<PemKeys> SoftwareCsrTest::s_keys;
+
+TEST_F(SoftwareCsrTest, ANewKeyComesWithItsRequestAsPkcs1Pem)
+{
+    std::string keyPem = "an earlier key";
+    ASSERT_TRUE(crypto.bGenerateCSR(kSubject, csrPem, keyPem));
+    EXPECT_EQ(csrPem.rfind("-----BEGIN CERTIFICATE REQUEST-----\n", 0), 0u) << csrPem;
+    EXPECT_EQ(keyPem.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0u);
+
+    const Pkey key = readPrivateKey(keyPem);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(EVP_PKEY_get_bits(key.get()), 2048);
+    BIGNUM* exponentValue = nullptr;
+    ASSERT_EQ(EVP_PKEY_get_bn_param(key.get(), "e", &exponentValue), 1);
+    const OpenSslPtr<BIGNUM> exponent(exponentValue);
+    EXPECT_EQ(BN_get_word(exponent.get()), 65537u);
+    expectSha256RequestFor(csrPem, publicPemOf(key.get()));
+    EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(SoftwareCsrTest, ARejectedSubjectYieldsNeitherRequestNorKey)
+{
+    std::string keyPem = "an earlier key";
+    csrPem = "an earlier request";
+    EXPECT_FALSE(crypto.bGenerateCSR("XX=unknown attribute", csrPem, keyPem));
+    EXPECT_TRUE(csrPem.empty());
+    EXPECT_TRUE(keyPem.empty());
+    ASSERT_EQ(log.records().size(), 2u);
+    EXPECT_EQ(log.records()[0], (RecordingLogTarget::Record{40, "Failed to set csr subject name: " +
+                                                                    std::to_string(MBEDTLS_ERR_X509_UNKNOWN_OID)}));
+    std::string text;
+    errorToStr(MBEDTLS_ERR_X509_UNKNOWN_OID, text);
+    EXPECT_EQ(log.records()[1], (RecordingLogTarget::Record{40, text}));
+}
+
+TEST_F(SoftwareCsrTest, PemKeysPlainAndEncryptedGiveRequestsForThatKey)
+{
+    struct Case {
+        const char* name;
+        std::string keyPem;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"PKCS#8", s_keys->pkcs8(), ""},
+        {"PKCS#1", s_keys->pkcs1(), ""},
+        {"encrypted, right password", s_keys->encrypted(), kPassword},
+        {"encrypted PKCS#8, right password", s_keys->encryptedPkcs8(), kPassword},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        csrPem.clear();
+        ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(kSubject, csrPem, entry.keyPem, entry.password));
+        expectSha256RequestFor(csrPem, s_keys->publicPem());
+    }
+    EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(SoftwareCsrTest, TheIndependentCheckNoticesATamperedSignature)
+{
+    ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(kSubject, csrPem, s_keys->pkcs8(), ""));
+    const OpenSslPtr<BIO> in(BIO_new_mem_buf(csrPem.data(), static_cast<int>(csrPem.size())));
+    const OpenSslPtr<X509_REQ> request(PEM_read_bio_X509_REQ(in.get(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(request);
+    unsigned char* derBytes = nullptr;
+    const int length = i2d_X509_REQ(request.get(), &derBytes);
+    const OpenSslPtr<unsigned char> der(derBytes);
+    ASSERT_GT(length, 0);
+    der.get()[length - 1] ^= 0x01;  // the last byte of the signature
+    const unsigned char* cursor = der.get();
+    const OpenSslPtr<X509_REQ> tampered(d2i_X509_REQ(nullptr, &cursor, length));
+    ASSERT_TRUE(tampered);
+    const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
+    PEM_write_bio_X509_REQ(out.get(), tampered.get());
+
+    const CsrFacts facts = inspectCsr(bioText(out.get()));
+    EXPECT_FALSE(facts.selfSignatureVerifies) << facts.verifierOutput;
+    EXPECT_NE(facts.verifierOutput.find("verify failure"), std::string::npos) << facts.verifierOutput;
+}
+
+TEST_F(SoftwareCsrTest, AKeyThatCannotBeReadFailsQuietlyAndLeavesTheRequestAlone)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {s_keys->encrypted(), "wrong horse"},
+        {s_keys->encrypted(), ""},
+        {s_keys->encryptedPkcs8(), "wrong horse"},
+        {"-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n", ""},
+        {"", ""},
+    };
+    for (const auto& [keyPem, password] : cases) {
+        csrPem = "untouched";
+        EXPECT_FALSE(crypto.bGenerateCSRFromPEMKey(kSubject, csrPem, keyPem, password));
+        EXPECT_EQ(csrPem, "untouched");
+    }
+    EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(SoftwareCsrTest, WriteCsrReportsTheWritersFailures)
+{
+    PkContext key;
+    const std::string keyPem = s_keys->pkcs8();
+    ASSERT_EQ(mbedtls_pk_parse_key(key.get(), reinterpret_cast<const unsigned char*>(keyPem.c_str()), keyPem.size() + 1,
+                                   nullptr, 0),
+              0);
+    CsrWriter writer;
+    mbedtls_x509write_csr_set_md_alg(writer.get(), MBEDTLS_MD_SHA256);
+    mbedtls_x509write_csr_set_key(writer.get(), key.get());
+
+    EXPECT_EQ(crypto.iWriteCSR(writer.get(), "CN=", csrPem), 0);
+    EXPECT_TRUE(inspectCsr(csrPem).selfSignatureVerifies);
+
+    // A public key alone cannot sign the request.
+    PkContext publicOnly;
+    const std::string publicPem = s_keys->publicPem();
+    ASSERT_EQ(mbedtls_pk_parse_public_key(publicOnly.get(), reinterpret_cast<const unsigned char*>(publicPem.c_str()),
+                                          publicPem.size() + 1),
+              0);
+    CsrWriter unsignable;
+    mbedtls_x509write_csr_set_md_alg(unsignable.get(), MBEDTLS_MD_SHA256);
+    mbedtls_x509write_csr_set_key(unsignable.get(), publicOnly.get());
+    csrPem = "untouched";
+    const int code = crypto.iWriteCSR(unsignable.get(), "CN=x", csrPem);
+    EXPECT_LT(code, 0);
+    EXPECT_EQ(csrPem, "untouched");
+    EXPECT_EQ(log.records(), (Records{{40, "Failed to write csr: " + std::to_string(code)}}));
+}
+
+}  // namespace
