@@ -63,6 +63,21 @@ CK_RV CCryptoUtils::rvInSlotBracket(std::string& err, unsigned long slot, const 
     return work(session);
 }
 
+CK_RV CCryptoUtils::rvInSlotBracket(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
+                                    unsigned long secondFlags,
+                                    const std::function<CK_RV(ManagedSession&, ManagedSession&)>& work)
+{
+    return rvInSlotBracket(err, slot, pin, flags, [&](ManagedSession& first) {
+        ManagedSession second{0, true};
+        SessionGuard closeSecond(second);
+        const CK_RV loginResult = rvGetLoggedInSession(second, err, slot, pin, CKU_USER, secondFlags);
+        if (loginResult != CKR_OK) {
+            return loginResult;
+        }
+        return work(first, second);
+    });
+}
+
 CK_RV CCryptoUtils::rvFindObjects(ManagedSession& session, CK_ATTRIBUTE* attributes, unsigned long attributeCount,
                                   unsigned long* handles, unsigned long* count)
 {

@@ -6,11 +6,14 @@
 #include "ErrorText.h"
 #include "FinalizeGuard.h"
 #include "ILogTarget.h"
+#include "KeyExtensions.h"
 #include "ManagedSession.h"
 #include "PublicKeyDecoding.h"
 #include "SecretBuffer.h"
 #include "SessionGuard.h"
 #include "SoftwareRsaKey.h"
+#include "TokenSignCallbacks.h"
+#include "TokenSignContext.h"
 
 #include <openssl/types.h>
 #include <p11-kit/pkcs11.h>
@@ -52,6 +55,12 @@ public:
     // closed and C_Finalize on every exit path, exceptions included.
     CK_RV rvInSlotBracket(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
                           const std::function<CK_RV(ManagedSession&)>& work);
+    // The same bracket with a second logged-in session on the slot, opened after the first and
+    // closed before it.
+    CK_RV rvInSlotBracket(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
+                          unsigned long secondFlags,
+                          const std::function<CK_RV(ManagedSession&, ManagedSession&)>& work);
+
     // Searches: *count is the capacity of handles on entry and the number found on return.
     // One C_FindObjects call: a search returns at most its capacity.
     CK_RV rvFindByLabelAndClass(ManagedSession& session, unsigned long objectClass, unsigned long* handles,
@@ -134,6 +143,19 @@ public:
     // Sets the subject on a CSR writer (mbedtls_x509write_csr) whose key and digest are set and
     // writes its PEM; 0 or the mbed TLS code.
     int iWriteCSR(void* csrWriter, const std::string& subject, std::string& csrPem);
+
+    // Token CSRs: the public key of publicKeyContext, signed on the token with privateKey. The
+    // context is left exactly as it was given; 0 or the mbed TLS code.
+    int iSignCSRHSM(ManagedSession& session, void* publicKeyContext, unsigned long privateKey,
+                    const std::string& subject, std::string& csrPem, TKeyExtensions extensions);
+    // A new RSA pair on the token and its CSR. A pair that cannot be used is destroyed again.
+    CK_RV rvGenerateCSRHSM(unsigned long slot, int bits, const std::string& subject, const std::string& label,
+                           unsigned char* id, unsigned long idLen, const std::string& pin, std::string& err,
+                           std::string& csrPem);
+    // A CSR for the pair whose private and public key objects carry this CKA_ID.
+    CK_RV rvGenerateCSRHSMWithExistingKey(unsigned long slot, const std::string& subject, unsigned char* id,
+                                          unsigned long idLen, const std::string& pin, std::string& err,
+                                          std::string& csrPem, TKeyExtensions extensions);
 
     // Single-part RSA encryption and decryption; CKM_RSA_PKCS_OAEP uses SHA-1, MGF1-SHA1 and
     // an empty label. output holds the result on CKR_OK; on CKR_BUFFER_TOO_SMALL its size is the

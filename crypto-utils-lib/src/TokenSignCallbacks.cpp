@@ -1,0 +1,122 @@
+#include "TokenSignCallbacks.h"
+
+#include "TokenSigningScope.h"
+#include "cryptoutils.h"
+#include "vokt.h"
+
+#include <mbedtls/asn1.h>
+#include <mbedtls/ecp.h>
+#include <mbedtls/oid.h>
+#include <mbedtls/rsa.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kTokenFailure = -1;
+// mbed TLS's signature buffer holds this much; it is the capacity the token is offered.
+constexpr CK_ULONG kSignatureCapacity = 1024;
+// A DigestInfo with short-form DER lengths only: its outer length is at most 127.
+constexpr std::size_t kLongestShortFormLength = 127;
+
+void logSigningFailure(const TokenSignContext& signer, CK_RV rv)
+{
+    if (signer.owner != nullptr && signer.owner->logTarget != nullptr) {
+        signer.owner->logTarget->log(corvalin::kLogWarning, "Signing failed: %lx", rv);
+    }
+}
+
+}  // namespace
+
+int vokt_rsa_sign_func(void* context, mbedtls_md_type_t digest, const unsigned char* hash, std::size_t hashLength,
+                       unsigned char* signature, std::size_t* signatureLength,
+                       int (* /*random*/)(void*, unsigned char*, std::size_t), void* /*randomContext*/)
+{
+    const mbedtls_md_info_t* digestInfo = mbedtls_md_info_from_type(digest);
+    const char* oid = nullptr;
+    std::size_t oidLength = 0;
+    if (digestInfo == nullptr || mbedtls_oid_get_oid_by_md(digest, &oid, &oidLength) != 0) {
+        return MBEDTLS_ERR_RSA_BAD_INPUT_DATA;
+    }
+    const std::size_t digestSize = mbedtls_md_get_size(digestInfo);
+    if (oidLength + digestSize + 8 > kLongestShortFormLength) {
+        return MBEDTLS_ERR_RSA_BAD_INPUT_DATA;
+    }
+    const TokenSignContext* signer = findTokenSignContext(context);
+    // The DigestInfo takes the digest's own size of hash bytes: a shorter hash is not read past.
+    if (signer == nullptr || hash == nullptr || hashLength < digestSize || signature == nullptr ||
+        signatureLength == nullptr) {
+        return MBEDTLS_ERR_RSA_BAD_INPUT_DATA;
+    }
+
+    // DigestInfo ::= SEQUENCE { SEQUENCE { OID, NULL }, OCTET STRING hash }
+    std::array<unsigned char, kLongestShortFormLength + 2> encoded{};
+    std::size_t length = 0;
+    const auto put = [&](std::size_t byte) { encoded[length++] = static_cast<unsigned char>(byte); };
+    put(MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
+    put(oidLength + digestSize + 8);
+    put(MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
+    put(oidLength + 4);
+    put(MBEDTLS_ASN1_OID);
+    put(oidLength);
+    std::memcpy(&encoded[length], oid, oidLength);
+    length += oidLength;
+    put(MBEDTLS_ASN1_NULL);
+    put(0x00);
+    put(MBEDTLS_ASN1_OCTET_STRING);
+    put(digestSize);
+    std::memcpy(&encoded[length], hash, digestSize);
+    length += digestSize;
+
+    *signatureLength = kSignatureCapacity;
+    CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
+    CK_RV rv = g_ptr->C_SignInit(signer->hSession, &mechanism, signer->hKey);
+    if (rv != CKR_OK) {
+        *signatureLength = 0;
+        logSigningFailure(*signer, rv);
+        return kTokenFailure;
+    }
+    CK_ULONG tokenLength = kSignatureCapacity;
+    rv = g_ptr->C_Sign(signer->hSession, encoded.data(), length, signature, &tokenLength);
+    if (rv != CKR_OK) {
+        logSigningFailure(*signer, rv);
+        return kTokenFailure;
+    }
+    *signatureLength = tokenLength;
+    return 0;
+}
+
+int vokt_ec_sign_func(void* context, mbedtls_md_type_t /*digest*/, const unsigned char* hash, std::size_t hashLength,
+                      unsigned char* signature, std::size_t* signatureLength,
+                      int (* /*random*/)(void*, unsigned char*, std::size_t), void* /*randomContext*/)
+{
+    if (context == nullptr || hash == nullptr || signature == nullptr || signatureLength == nullptr) {
+        return kTokenFailure;
+    }
+    const TokenSignContext* signer = findTokenSignContext(context);
+    if (signer == nullptr || signer->owner == nullptr) {
+        return kTokenFailure;
+    }
+
+    // The token answers r || s, each as long as the curve's order.
+    const auto* keypair = static_cast<const mbedtls_ecp_keypair*>(context);
+    const std::size_t rawLength = 2 * mbedtls_mpi_size(&keypair->grp.N);
+    ManagedSession session{signer->hSession, false};
+    std::vector<unsigned char> der;
+    CCryptoUtils::EcdsaFailure failure = CCryptoUtils::EcdsaFailure::None;
+    *signatureLength = kSignatureCapacity;
+    if (rawLength == 0 ||
+        signer->owner->rvSignECDSA(session, signer->hKey, std::vector<unsigned char>(hash, hash + hashLength),
+                                   rawLength, der, failure) != CKR_OK ||
+        der.size() > kSignatureCapacity) {
+        if (failure == CCryptoUtils::EcdsaFailure::SignInit) {
+            *signatureLength = 0;
+        }
+        return kTokenFailure;
+    }
+    std::memcpy(signature, der.data(), der.size());
+    *signatureLength = der.size();
+    return 0;
+}
