@@ -1,6 +1,7 @@
 #include "vokt.h"
 
 #include "ResourcesDirectory.h"
+#include "TrustedLocation.h"
 
 #include <wx/log.h>
 #include <wx/string.h>
@@ -223,6 +224,14 @@ int iLoadLib(void** module)
     if (error)
         return result;
     const std::string fallbackPath = currentDirectory.string() + "/" + kLibraryFileName;
+    // A shared working directory (a download folder, /tmp) may hold a library planted by
+    // someone else: it would run inside the user's client.
+    const std::string reason = vokt::whyUntrusted(currentDirectory.string(), fallbackPath);
+    if (!reason.empty()) {
+        wxLogWarning("Module at %s skipped: %s.", wxString::FromUTF8(fallbackPath.c_str()),
+                     wxString::FromUTF8(reason.c_str()));
+        return kVoktNotLoadable;
+    }
     return iLoadLib(module, &g_ptr, fallbackPath.c_str());
 }
 
