@@ -1,5 +1,7 @@
 #include "serverurlsetting.h"
 
+#include "privatefiles.h"
+
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -9,6 +11,8 @@ namespace {
 const char* const SERVER_URL_KEY = "/Connection/ServerURL";
 // Opened for each use; its destruction writes pending changes.
 constexpr long STORE_STYLE = wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE | wxCONFIG_USE_SUBDIR;
+// Group and others get no access to a file the store creates.
+constexpr int PRIVATE_FILE_UMASK = 0077;
 
 }  // namespace
 
@@ -26,6 +30,10 @@ bool ServerUrlSetting::Write(const wxString& url)
     if (!file.DirExists() && !wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL)) {
         return false;
     }
+    // The store writes a new file and renames it over the old one, which passes the old file's
+    // mode on: the old file is made the user's alone first, and a new one is created so.
+    PrivateFiles::Tighten(file.GetFullPath());
     wxFileConfig store(wxTheApp->GetAppName(), wxEmptyString, wxEmptyString, wxEmptyString, STORE_STYLE);
+    store.SetUmask(PRIVATE_FILE_UMASK);
     return store.Write(SERVER_URL_KEY, url) && store.Flush();
 }

@@ -5,6 +5,7 @@
 #include "logfilename.h"
 #include "logtostream.h"
 #include "mainwindow.h"
+#include "privatefiles.h"
 #include "singleinstance.h"
 #include "utf8text.h"
 #include "workerthread.h"
@@ -15,7 +16,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
-#include <wx/wfstream.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -148,7 +148,7 @@ bool VantorelVaduru::OnCmdLineParsed(wxCmdLineParser&)
 bool VantorelVaduru::CreateDataDirectory(const wxString& directory)
 {
     // The log files may hold details of the user's signing runs: owner only.
-    return wxDirExists(directory) || wxMkdir(directory, 0700);
+    return PrivateFiles::PrepareDirectory(directory);
 }
 
 void VantorelVaduru::OpenLogFile(const wxString& directory)
@@ -156,7 +156,7 @@ void VantorelVaduru::OpenLogFile(const wxString& directory)
     const wxString date = wxDateTime::Now().Format("%Y-%m-%d");
     const wxString path = LogFileName::Choose(directory, date);
     // The toolkit owns the active log target and deletes it at exit.
-    std::make_unique<LogToStream>(std::make_unique<wxFileOutputStream>(path).release()).release();
+    std::make_unique<LogToStream>(PrivateFiles::OpenForWriting(path).release()).release();
 }
 
 bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)

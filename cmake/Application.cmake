@@ -10,6 +10,7 @@ set(VANTOREL_APP_SOURCES
   mainwindowsigning.cpp
   mainwindowworkflow.cpp
   modelessdialog.cpp
+  privatefiles.cpp
   secretentrydialog.cpp
   serverurlsetting.cpp
   singleinstance.cpp

@@ -7,6 +7,7 @@ import argparse
 import base64
 import json
 import os
+import stat
 import sys
 import time
 
@@ -97,7 +98,9 @@ def check_verified(run, signature):
 
 
 def scenario_sign(run):
-    run.client.start(run.session["launch_url"])
+    # A data directory that an earlier version left open, and the most open umask there is.
+    os.chmod(run.client.data_directory(), 0o755)
+    run.client.start(run.session["launch_url"], umask=0)
     run.client.type_into("PIN required", PIN)
     run.wait_for_verdict()
     signature = check_signing_requests(run, run.road_requests())
@@ -110,6 +113,11 @@ def scenario_sign(run):
     log = run.client.log_text()
     check("Vantorel Vaduru V1.4 starting..." in log.splitlines()[0], "first log line")
     check(PIN not in log and run.session["jwt"] not in log, "neither PIN nor JWT in the log")
+    check(stat.S_IMODE(os.stat(run.client.data_directory()).st_mode) == 0o700, "data directory is the user's alone")
+    for name in os.listdir(run.client.data_directory()):
+        if name.endswith(".log"):
+            mode = stat.S_IMODE(os.stat(os.path.join(run.client.data_directory(), name)).st_mode)
+            check(mode == 0o600, "log file %s is the user's alone: %o" % (name, mode))
 
 
 def scenario_wrong_pin(run):

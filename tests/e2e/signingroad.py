@@ -184,9 +184,13 @@ class Client:
         with open(os.path.join(self.data_directory(), APP_NAME + ".conf"), "w", encoding="utf-8") as handle:
             handle.write("[Connection]\nServerURL=%s\n" % url)
 
-    def start(self, launch_url):
+    def start(self, launch_url, umask=None):
+        def prepare():
+            _die_with_parent()
+            if umask is not None:
+                os.umask(umask)
         self.process = subprocess.Popen([self.executable, launch_url], env=self.env,
-                                        stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+                                        stdin=subprocess.DEVNULL, preexec_fn=prepare)
 
     def xdotool(self, *args, timeout=20):
         return subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=timeout,
