@@ -1,135 +1,111 @@
 #include "singleinstance.h"
 
-#include <wx/filename.h>
-#include <wx/ipc.h>
-#include <wx/log.h>
-#include <wx/snglinst.h>
-#include <wx/utils.h>
+#include "launchmessage.h"
+#include "runtimedirectory.h"
 
-#include <sys/stat.h>
+#include <wx/log.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 namespace {
 
-const char* const LAUNCH_TOPIC = "launch-url";
-const char* const SOCKET_NAME = "launch-url.sock";
-const char* const LOCK_NAME = "vantorel-signer.lock";
+// The running client may still be starting up: it listens once its window exists.
 constexpr int CONNECT_ATTEMPTS = 50;
-constexpr int CONNECT_PAUSE_MS = 100;
+constexpr std::chrono::milliseconds CONNECT_PAUSE{100};
+// The running client reads for at most READ_TIMEOUT and decides within VERDICT_TIMEOUT.
+constexpr std::chrono::seconds ANSWER_TIMEOUT =
+    LaunchUrlListener::READ_TIMEOUT + LaunchUrlListener::VERDICT_TIMEOUT + std::chrono::seconds(3);
 
-class LaunchUrlConnection : public wxConnection
+UniqueFd ConnectWhenListening(const std::string& path)
 {
-public:
-    explicit LaunchUrlConnection(SingleInstance::UrlHandler handler) : m_handler(std::move(handler)) {}
-
-    bool OnExecute(const wxString&, const void* data, size_t size, wxIPCFormat format) override
-    {
-        m_handler(GetTextFromData(data, size, format));
-        return true;
-    }
-
-private:
-    SingleInstance::UrlHandler m_handler;
-};
-
-class LaunchUrlServer : public wxServer
-{
-public:
-    explicit LaunchUrlServer(SingleInstance::UrlHandler handler) : m_handler(std::move(handler)) {}
-
-    wxConnectionBase* OnAcceptConnection(const wxString& topic) override
-    {
-        if (topic != LAUNCH_TOPIC) {
-            return nullptr;
+    for (int attempt = 0; attempt < CONNECT_ATTEMPTS; ++attempt) {
+        UniqueFd connection = UnixSocket::Connect(path);
+        if (connection || (errno != ENOENT && errno != ECONNREFUSED)) {
+            return connection;
         }
-        // The toolkit deletes a connection when its peer disconnects.
-        return new LaunchUrlConnection(m_handler);
+        std::this_thread::sleep_for(CONNECT_PAUSE);
     }
-
-private:
-    SingleInstance::UrlHandler m_handler;
-};
-
-wxString RuntimeDirectory(const wxString& dataDirectory)
-{
-    wxString runtime;
-    if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && !runtime.empty() && wxDirExists(runtime)) {
-        const wxString directory = wxFileName(runtime, "vantorel-signer").GetFullPath();
-        if (SingleInstance::MakePrivateDirectory(directory)) {
-            return directory;
-        }
-    }
-    return SingleInstance::MakePrivateDirectory(dataDirectory) ? dataDirectory : wxString();
+    return UniqueFd();
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const wxString& dataDirectory) : m_directory(RuntimeDirectory(dataDirectory))
+SingleInstance::SingleInstance(std::string directory) : m_directory(std::move(directory))
 {
-    if (!m_directory.empty()) {
-        m_checker = std::make_unique<wxSingleInstanceChecker>(LOCK_NAME, m_directory);
-    }
-}
-
-SingleInstance::~SingleInstance() = default;
-
-bool SingleInstance::IsAnotherRunning() const
-{
-    return m_checker && m_checker->IsAnotherRunning();
-}
-
-bool SingleInstance::ForwardLaunchUrl(const wxString& url, wxString& error) const
-{
-    wxClient client;
-    // The running client may still be starting up: it listens once its window exists.
-    for (int attempt = 0; attempt < CONNECT_ATTEMPTS; ++attempt) {
-        wxLogNull quiet;
-        std::unique_ptr<wxConnectionBase> connection(client.MakeConnection("localhost", SocketPath(), LAUNCH_TOPIC));
-        if (connection) {
-            const bool sent = connection->Execute(url);
-            connection->Disconnect();
-            if (sent) {
-                return true;
-            }
-            error = "the running client did not take the link";
-            return false;
-        }
-        wxMilliSleep(CONNECT_PAUSE_MS);
-    }
-    error = "no answer on " + SocketPath();
-    return false;
-}
-
-void SingleInstance::ListenForLaunchUrls(UrlHandler handler)
-{
-    if (!m_checker) {
-        wxLogWarning("No private runtime directory: links opened later start a separate client.");
+    if (m_directory.empty()) {
         return;
     }
-    auto server = std::make_unique<LaunchUrlServer>(std::move(handler));
-    if (!server->Create(SocketPath())) {
-        wxLogWarning("Cannot listen for links on %s.", SocketPath());
-        return;
+    m_lock.reset(::open(RuntimeDirectory::LockPath(m_directory).c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    // The lock is the kernel's: it goes with the process, so a client that died leaves none.
+    if (m_lock && ::flock(m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        m_anotherRunning = errno == EWOULDBLOCK;
+        m_lock.reset();
     }
-    m_server = std::move(server);
 }
 
-bool SingleInstance::MakePrivateDirectory(const wxString& directory)
+SingleInstance::~SingleInstance()
 {
-    const wxScopedCharBuffer path = directory.fn_str();
-    if (::mkdir(path.data(), 0700) != 0 && errno != EEXIST) {
-        return false;
+    if (m_listener) {
+        m_listener.reset();
+        ::unlink(RuntimeDirectory::SocketPath(m_directory).c_str());
     }
-    struct stat status {};
-    if (::lstat(path.data(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
-        return false;
-    }
-    return (status.st_mode & 077) == 0 || ::chmod(path.data(), 0700) == 0;
 }
 
-wxString SingleInstance::SocketPath() const
+SingleInstance::Handover SingleInstance::HandOver(const std::string& link, std::string& error) const
 {
-    return wxFileName(m_directory, SOCKET_NAME).GetFullPath();
+    std::string frame;
+    if (!LaunchMessage::Frame(link, frame)) {
+        error = "the link is not one line of at most " + std::to_string(LaunchMessage::MAX_LINE_BYTES - 1) +
+                " characters";
+        return Handover::Refused;
+    }
+    const std::string path = RuntimeDirectory::SocketPath(m_directory);
+    const UniqueFd connection = ConnectWhenListening(path);
+    if (!connection) {
+        error = "no answer on " + path;
+        return Handover::NoAnswer;
+    }
+    // The link carries the user's credentials: it goes to a client of the same user only.
+    uid_t peer = 0;
+    if (!UnixSocket::PeerUid(connection.get(), peer) || peer != ::getuid()) {
+        error = "the client listening on " + path + " belongs to another user";
+        return Handover::Refused;
+    }
+    LaunchMessageReader answer(LaunchMessage::MAX_ANSWER_BYTES);
+    if (!UnixSocket::SendAll(connection.get(), frame) ||
+        UnixSocket::ReadLine(connection.get(), -1, UnixSocket::Clock::now() + ANSWER_TIMEOUT, answer) !=
+            UnixSocket::Wait::Ready ||
+        answer.GetState() != LaunchMessageReader::State::Complete) {
+        error = "no answer from the running client";
+        return Handover::NoAnswer;
+    }
+    if (answer.Line() == LaunchMessage::TAKEN) {
+        return Handover::Taken;
+    }
+    error = "the running client did not take the link";
+    return Handover::Refused;
+}
+
+bool SingleInstance::ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler)
+{
+    if (!m_lock) {
+        wxLogWarning("%s", "No private runtime directory: links opened later start a separate client.");
+        return false;
+    }
+    const std::string path = RuntimeDirectory::SocketPath(m_directory);
+    UniqueFd socket = UnixSocket::Listen(path);
+    if (!socket) {
+        wxLogWarning("Cannot listen for links on %s: %s", wxString::FromUTF8(path), std::strerror(errno));
+        return false;
+    }
+    m_listener = std::make_unique<LaunchUrlListener>(std::move(socket), std::move(handler));
+    return true;
 }

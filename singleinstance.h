@@ -1,41 +1,39 @@
 #pragma once
 
-#include <wx/string.h>
+#include "launchurllistener.h"
+#include "unixsocket.h"
 
-#include <functional>
 #include <memory>
+#include <string>
 
-class wxSingleInstanceChecker;
-class wxServerBase;
-
-// One client per user: a later start hands its launch URL to the running client over a Unix
-// socket in a directory only the user can enter, and ends.
+// One client per user (per data directory where the user has no runtime directory): the first
+// start holds a lock in a private runtime directory and listens on a Unix socket beside it; a
+// later start hands its launch link over that socket and ends.
 class SingleInstance
 {
 public:
-    using UrlHandler = std::function<void(const wxString&)>;
+    enum class Handover { Taken, Refused, NoAnswer };
 
-    // Takes the per-user lock in $XDG_RUNTIME_DIR/vantorel-signer, or else in dataDirectory.
-    explicit SingleInstance(const wxString& dataDirectory);
+    // Takes the lock in the directory (see RuntimeDirectory::Choose); an empty directory means
+    // there is none, and every start runs a client of its own.
+    explicit SingleInstance(std::string directory);
     ~SingleInstance();
 
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    bool IsAnotherRunning() const;
-    // Sends the URL to the running client; false with a reason when it cannot be delivered.
-    bool ForwardLaunchUrl(const wxString& url, wxString& error) const;
-    // Starts accepting URLs from later starts; each is passed to the handler on the GUI thread.
-    void ListenForLaunchUrls(UrlHandler handler);
+    bool IsAnotherRunning() const { return m_anotherRunning; }
 
-    // A directory that exists, is no symbolic link, belongs to the user and has mode 0700
-    // (created so, or tightened when the user owns it).
-    static bool MakePrivateDirectory(const wxString& directory);
+    // Sends the link to the running client and waits for its answer; error says why the link
+    // was not taken.
+    Handover HandOver(const std::string& link, std::string& error) const;
+
+    // Starts taking links from later starts; false (logged) when the socket cannot be made.
+    bool ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler);
 
 private:
-    wxString SocketPath() const;
-
-    wxString m_directory;
-    std::unique_ptr<wxSingleInstanceChecker> m_checker;
-    std::unique_ptr<wxServerBase> m_server;
+    std::string m_directory;
+    UniqueFd m_lock;
+    bool m_anotherRunning = false;
+    std::unique_ptr<LaunchUrlListener> m_listener;
 };

@@ -6,6 +6,7 @@
 #include "logtostream.h"
 #include "mainwindow.h"
 #include "privatefiles.h"
+#include "runtimedirectory.h"
 #include "singleinstance.h"
 #include "utf8text.h"
 #include "workerthread.h"
@@ -19,6 +20,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 const char* const APP_NAME = "Vantorel Vaduru";
@@ -94,7 +96,8 @@ bool VantorelVaduru::OnInit()
         return false;
     }
     if (!BecomeSingleInstance(dataDirectory)) {
-        return false;
+        // No window: OnRun ends the process with the hand-over's exit status.
+        return true;
     }
     OpenLogFile(dataDirectory);
     wxLogMessage("%s V%s starting...", APP_NAME, wxString::Format("%u.%u", APP_VERSION_MAJOR, APP_VERSION_MINOR));
@@ -111,8 +114,19 @@ bool VantorelVaduru::OnInit()
     auto* window = new CMainWindow(nullptr, ID_CMAINWINDOW, _(APP_NAME), wxDefaultPosition, wxSize(-1, 500),
                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->Show(true);
-    m_singleInstance->ListenForLaunchUrls([this](const wxString& url) { MacOpenURL(url); });
+    // Links arrive on the socket's thread; the GUI thread decides whether one is taken.
+    m_singleInstance->ListenForLaunchUrls(
+        [this](const std::string& link, const std::shared_ptr<LinkVerdict>& verdict) {
+            CallAfter([this, link, verdict] {
+                verdict->Decide([&] { return PostLaunchUrl(wxString::FromUTF8(link)); });
+            });
+        });
     return true;
+}
+
+int VantorelVaduru::OnRun()
+{
+    return m_handOverStatus ? *m_handOverStatus : wxApp::OnRun();
 }
 
 int VantorelVaduru::OnExit()
@@ -123,11 +137,18 @@ int VantorelVaduru::OnExit()
 
 void VantorelVaduru::MacOpenURL(const wxString& url)
 {
+    PostLaunchUrl(url);
+}
+
+bool VantorelVaduru::PostLaunchUrl(const wxString& url)
+{
     wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
     wxWindow* top = GetTopWindow();
-    if (top != nullptr) {
-        PostWorkerEvent(*top, WORKER_URL_RECEIVED, url);
+    if (top == nullptr) {
+        return false;
     }
+    PostWorkerEvent(*top, WORKER_URL_RECEIVED, url);
+    return true;
 }
 
 bool VantorelVaduru::OnCmdLineError(wxCmdLineParser&)
@@ -161,18 +182,26 @@ void VantorelVaduru::OpenLogFile(const wxString& directory)
 
 bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
 {
-    m_singleInstance = std::make_unique<SingleInstance>(dataDirectory);
+    m_singleInstance = std::make_unique<SingleInstance>(
+        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), ToUtf8(dataDirectory)));
     if (!m_singleInstance->IsAnotherRunning()) {
         return true;
     }
+    m_handOverStatus = HandOverToRunningClient();
+    return false;
+}
+
+int VantorelVaduru::HandOverToRunningClient()
+{
     const wxString url = argc > 1 ? argv[1] : wxString();
     if (url.empty()) {
         std::cerr << APP_NAME << " is already running." << std::endl;
-        return false;
+        return EXIT_SUCCESS;
     }
-    wxString error;
-    if (!m_singleInstance->ForwardLaunchUrl(url, error)) {
-        std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << ToUtf8(error) << std::endl;
+    std::string error;
+    if (m_singleInstance->HandOver(ToUtf8(url), error) != SingleInstance::Handover::Taken) {
+        std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error << std::endl;
+        return EXIT_FAILURE;
     }
-    return false;
+    return EXIT_SUCCESS;
 }

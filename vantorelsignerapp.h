@@ -6,6 +6,7 @@
 #include <wx/cmdline.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class SingleInstance;
@@ -26,9 +27,11 @@ public:
     void log(int level, const char* format, ...) override __attribute__((format(printf, 3, 4)));
 
     bool OnInit() override;
+    // A start that handed its link to the running client ends here with the hand-over's status.
+    int OnRun() override;
     int OnExit() override;
     // Posts a launch URL to the main window; dropped when the window is gone. On Linux a second
-    // start of the client forwards its URL here.
+    // start of the client hands its URL here.
     virtual void MacOpenURL(const wxString& url);
     bool OnCmdLineError(wxCmdLineParser& parser) override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
@@ -37,10 +40,15 @@ public:
 private:
     bool CreateDataDirectory(const wxString& directory);
     void OpenLogFile(const wxString& directory);
-    // True when this process should go on; false after forwarding the URL to a running client.
+    // True when this process should go on; false after handing the URL to a running client.
     bool BecomeSingleInstance(const wxString& dataDirectory);
+    // Exit status of a start that found a client running: success when that client took the link.
+    int HandOverToRunningClient();
+    // MacOpenURL's work; false when there is no window to take the URL.
+    bool PostLaunchUrl(const wxString& url);
 
     std::unique_ptr<SingleInstance> m_singleInstance;
+    std::optional<int> m_handOverStatus;
 
     wxDECLARE_CLASS(VantorelVaduru);
     wxDECLARE_NO_COPY_CLASS(VantorelVaduru);

@@ -3,7 +3,10 @@
 set(VANTOREL_APP_NAME "Vantorel Vaduru")
 set(VANTOREL_APP_SOURCES
   htmltext.cpp
+  launchmessage.cpp
   launchurl.cpp
+  launchurllistener.cpp
+  linkverdict.cpp
   logfilename.cpp
   logtostream.cpp
   mainwindow.cpp
@@ -11,9 +14,11 @@ set(VANTOREL_APP_SOURCES
   mainwindowworkflow.cpp
   modelessdialog.cpp
   privatefiles.cpp
+  runtimedirectory.cpp
   secretentrydialog.cpp
   serverurlsetting.cpp
   singleinstance.cpp
+  unixsocket.cpp
   vantorelsignerapp.cpp
   workerthread.cpp)
 list(TRANSFORM VANTOREL_APP_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

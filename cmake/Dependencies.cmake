@@ -37,6 +37,6 @@ function(vantorel_wx_interface name)
   target_link_libraries(${name} INTERFACE ${wxWidgets_LIBRARIES})
 endfunction()
 # The loader and the facade need only the base library (log chain, paths, Base64), so they
-# and their tests run without a display; the application adds the GUI, HTML and IPC.
+# and their tests run without a display; the application adds the GUI and HTML.
 vantorel_wx_interface(vantorel_wxbase base)
-vantorel_wx_interface(vantorel_wxgui net html core base)
+vantorel_wx_interface(vantorel_wxgui html core base)

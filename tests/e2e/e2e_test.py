@@ -176,7 +176,7 @@ def scenario_second_start(run):
     run.session = run.orchestrator.create_session(run.token.public_key_pem(), 0)
     second = road.Client(run.options.client, run.client.home, run.xserver.display, run.client.env)
     second.start(run.session["launch_url"])
-    second.process.wait(timeout=20)
+    check(second.process.wait(timeout=30) == 0, "the second start reports that the running client took the link")
     # The running client takes over the link: the PIN dialog comes from the first process.
     run.client.type_into("PIN required", PIN)
     run.wait_for_verdict()

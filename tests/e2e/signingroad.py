@@ -170,7 +170,10 @@ class Client:
         self.env = os.environ.copy()
         self.env.update(env_extra)
         self.env.update({"HOME": home, "DISPLAY": display, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"})
-        self.env.pop("XDG_RUNTIME_DIR", None)
+        # A runtime directory per home, removed with the workspace: clients of one home share
+        # it and so are one instance.
+        self.env["XDG_RUNTIME_DIR"] = os.path.join(home, "run")
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.process = None
         if server_url is not None:

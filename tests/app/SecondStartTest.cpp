@@ -1,0 +1,129 @@
+// The client program itself, started while a client of the same user runs: it hands its link
+// over the socket, reports by its exit status whether the link was taken, and shows no link on
+// its command line meanwhile.
+#include "runtimedirectory.h"
+#include "singleinstance.h"
+#include "utf8text.h"
+
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/stdpaths.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using vantorel::testing::TemporaryDirectory;
+
+const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
+const std::string LINK = "vantorel-signer://sign?token=tok-2&jwt=" + JWT;
+
+std::string CommandLineOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// XDG_RUNTIME_DIR of this test and of the program it starts, restored afterwards.
+class ScopedRuntimeDirectory {
+public:
+    ScopedRuntimeDirectory() { ::setenv("XDG_RUNTIME_DIR", m_directory.path().c_str(), 1); }
+    ~ScopedRuntimeDirectory() { ::unsetenv("XDG_RUNTIME_DIR"); }
+    ScopedRuntimeDirectory(const ScopedRuntimeDirectory&) = delete;
+    ScopedRuntimeDirectory& operator=(const ScopedRuntimeDirectory&) = delete;
+
+private:
+    TemporaryDirectory m_directory{"second-start"};
+};
+
+// A client that runs (this test) and a program started after it with the given arguments.
+class SecondStart : public ::testing::Test {
+protected:
+    void listen(bool take)
+    {
+        ASSERT_FALSE(m_running.IsAnotherRunning());
+        ASSERT_TRUE(m_running.ListenForLaunchUrls(
+            [this, take](const std::string& link, const std::shared_ptr<LinkVerdict>& verdict) {
+                // The program waits for this answer: it still runs while we look at it.
+                while (m_child.load() == 0) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_links.push_back(link);
+                m_commandLine = CommandLineOf(m_child.load());
+                verdict->Decide([take] { return take; });
+            }));
+    }
+
+    // Runs the client program with the arguments; its exit status.
+    int start(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), VANTOREL_SIGNER_PATH);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        EXPECT_EQ(0, ::posix_spawn(&child, VANTOREL_SIGNER_PATH, nullptr, nullptr, argv.data(), environ));
+        m_child = child;
+        int status = 0;
+        EXPECT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status);
+    }
+
+    std::vector<std::string> links()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_links;
+    }
+
+    ScopedRuntimeDirectory m_runtime;
+    SingleInstance m_running{
+        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), ToUtf8(wxStandardPaths::Get().GetUserDataDir()))};
+    std::atomic<pid_t> m_child{0};
+    std::mutex m_mutex;
+    std::vector<std::string> m_links;
+    std::string m_commandLine;
+};
+
+TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
+{
+    listen(true);
+    EXPECT_EQ(EXIT_SUCCESS, start({LINK}));
+    EXPECT_EQ(std::vector<std::string>{LINK}, links());
+}
+
+TEST_F(SecondStart, RefusedLinkEndsTheStartWithFailure)
+{
+    listen(false);
+    EXPECT_EQ(EXIT_FAILURE, start({LINK}));
+    EXPECT_EQ(std::vector<std::string>{LINK}, links());
+}
+
+TEST_F(SecondStart, StartWithoutALinkSendsNothing)
+{
+    listen(true);
+    EXPECT_EQ(EXIT_SUCCESS, start({}));
+    EXPECT_TRUE(links().empty());
+}
+
+}  // namespace
