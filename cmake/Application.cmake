@@ -2,6 +2,7 @@
 # drive the window) and the executable vantorel-signer.
 set(VANTOREL_APP_NAME "Vantorel Vaduru")
 set(VANTOREL_APP_SOURCES
+  commandline.cpp
   htmltext.cpp
   launchmessage.cpp
   launchurl.cpp

@@ -126,4 +126,16 @@ TEST_F(SecondStart, StartWithoutALinkSendsNothing)
     EXPECT_TRUE(links().empty());
 }
 
+// Every local user can read a process's command line for as long as it runs.
+TEST_F(SecondStart, CommandLineShowsNoLinkWhileTheStartRuns)
+{
+    listen(true);
+    EXPECT_EQ(EXIT_SUCCESS, start({LINK, "--another", JWT}));
+    ASSERT_EQ(1u, links().size());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EXPECT_NE(std::string::npos, m_commandLine.find("vantorel-signer")) << "the program name stays";
+    EXPECT_EQ(std::string::npos, m_commandLine.find(JWT));
+    EXPECT_EQ(std::string::npos, m_commandLine.find("token="));
+}
+
 }  // namespace

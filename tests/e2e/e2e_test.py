@@ -102,6 +102,7 @@ def scenario_sign(run):
     os.chmod(run.client.data_directory(), 0o755)
     run.client.start(run.session["launch_url"], umask=0)
     run.client.type_into("PIN required", PIN)
+    check(run.session["jwt"] not in run.client.command_line(), "no JWT on the running client's command line")
     run.wait_for_verdict()
     signature = check_signing_requests(run, run.road_requests())
     check_verified(run, signature)

@@ -195,6 +195,11 @@ class Client:
         self.process = subprocess.Popen([self.executable, launch_url], env=self.env,
                                         stdin=subprocess.DEVNULL, preexec_fn=prepare)
 
+    def command_line(self):
+        """The client's command line as every local user can read it."""
+        with open("/proc/%d/cmdline" % self.process.pid, "rb") as handle:
+            return handle.read().decode("utf-8", "replace")
+
     def xdotool(self, *args, timeout=20):
         return subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=timeout,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True).stdout
