@@ -2,6 +2,7 @@
 #include "cryptoutils.h"
 
 #include "KeyTypeValue.h"
+#include "ObjectIdText.h"
 #include "SecretBuffer.h"
 #include "vokt.h"
 
@@ -28,23 +29,6 @@ const char* keyTypeText(CK_KEY_TYPE keyType)
     default:
         return "Unknown";
     }
-}
-
-bool isPrintable(const std::vector<unsigned char>& bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; });
-}
-
-std::string lowercaseHex(const std::vector<unsigned char>& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0F];
-    }
-    return text;
 }
 
 // Buffer of length + 1 bytes for an attribute that reported a length, none for an empty one.
@@ -145,7 +129,7 @@ CK_RV CCryptoUtils::rvLoadObjectLabelAndID(std::string& /*err*/, unsigned long s
 
     const auto labelEnd = std::find(labelBytes.begin(), labelBytes.end(), 0);
     label.assign(labelBytes.begin(), labelEnd);
-    id = isPrintable(idBytes) ? std::string(idBytes.begin(), idBytes.end()) : lowercaseHex(idBytes);
+    id = objectIdText(idBytes.data(), idBytes.size());
     return CKR_OK;
 }
 

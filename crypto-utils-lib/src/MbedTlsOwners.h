@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mbedtls/pk.h>
+#include <mbedtls/x509_crt.h>
 #include <mbedtls/x509_csr.h>
 
 // Owner of one mbed TLS object: initialised on construction, freed on every exit path. mbed TLS's
@@ -22,3 +23,5 @@ private:
 
 using PkContext = MbedTlsOwner<mbedtls_pk_context, mbedtls_pk_init, mbedtls_pk_free>;
 using CsrWriter = MbedTlsOwner<mbedtls_x509write_csr, mbedtls_x509write_csr_init, mbedtls_x509write_csr_free>;
+// get() is the first certificate parsed; its raw length is 0 while the chain is empty.
+using CertificateChain = MbedTlsOwner<mbedtls_x509_crt, mbedtls_x509_crt_init, mbedtls_x509_crt_free>;

@@ -8,6 +8,7 @@
 #include "ILogTarget.h"
 #include "KeyExtensions.h"
 #include "ManagedSession.h"
+#include "MpiAttribute.h"
 #include "PublicKeyDecoding.h"
 #include "SecretBuffer.h"
 #include "SessionGuard.h"
@@ -171,6 +172,29 @@ public:
     // RFC 4226 HOTP of counter as exactly `digits` (1 to 8) decimal characters.
     CK_RV rvHOTP(ManagedSession& session, unsigned long mechanism, unsigned long key, unsigned long digits,
                  unsigned long long counter, std::string& otp);
+
+    // Certificates and keys between files or texts and the token.
+    // The certificate object with this CKA_ID as PEM; 0x82 when there is none.
+    CK_RV rvExportCert(std::string& err, ManagedSession& session, unsigned char* id, unsigned long idLen,
+                       std::string& pem);
+    // The same in a logged-in read-write session of its own. The library is finalised afterwards
+    // only when this call initialised it.
+    CK_RV rvExportCert(std::string& err, unsigned long slot, const std::string& pin, unsigned char* id,
+                       unsigned long idLen, std::string& pem);
+    // A public certificate object from a PEM or DER file (sourceIsFile) or text; no login needed.
+    CK_RV rvImportCert(std::string& err, unsigned long slot, const std::string& label, unsigned char* id,
+                       unsigned long idLen, const std::string& source, bool sourceIsFile);
+    // An RSA private key from a PEM file or text (decrypted with password when encrypted) as a
+    // private and a public key object with the same id and label; never one half alone.
+    CK_RV rvImportPrivateKey(std::string& err, const std::string& password, const std::string& pin,
+                             unsigned long slot, const std::string& label, const std::string& id,
+                             const std::string& path);
+    CK_RV rvImportPrivateKeyPEM(std::string& err, const std::string& password, const std::string& pin,
+                                unsigned long slot, const std::string& label, const std::string& id, const char* pem);
+    // A secret key object from raw key bytes (wiped afterwards) on the caller's session.
+    CK_RV rvImportKey(ManagedSession& session, const std::string& label, const std::string& id,
+                      std::vector<unsigned char> value, unsigned long keyType, bool isPrivate,
+                      unsigned long* keyHandle);
 
     struct EngineRelease {
         void operator()(ENGINE* engine) const noexcept;

@@ -2,6 +2,7 @@
 
 #include "OpenSslDeleter.h"
 #include "TemporaryDirectory.h"
+#include "TestPki.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -82,17 +83,6 @@ OpenSslPtr<EVP_PKEY> readPublicKey(const std::string& pem)
     return OpenSslPtr<EVP_PKEY>(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
 }
 
-std::string publicKeyPemOf(EVP_PKEY* key)
-{
-    const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
-    if (key == nullptr || PEM_write_bio_PUBKEY(out.get(), key) != 1) {
-        throw std::runtime_error("cannot write the request's public key");
-    }
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(out.get(), &data);
-    return std::string(data, static_cast<std::size_t>(length));
-}
-
 std::optional<int> keyUsageOf(X509_REQ* request)
 {
     const OpenSslPtr<STACK_OF(X509_EXTENSION)> extensions(X509_REQ_get_extensions(request));
@@ -132,7 +122,7 @@ CsrFacts inspectCsr(const std::string& csrPem)
     facts.subject = subject;
     facts.signatureNid = X509_REQ_get_signature_nid(request.get());
     facts.keyUsage = keyUsageOf(request.get());
-    facts.publicKeyPem = publicKeyPemOf(X509_REQ_get0_pubkey(request.get()));
+    facts.publicKeyPem = publicKeyPem(X509_REQ_get0_pubkey(request.get()));
     return facts;
 }
 

@@ -2,6 +2,7 @@
 #include "MbedTlsOwners.h"
 #include "OpenSslDeleter.h"
 #include "RecordingLogTarget.h"
+#include "TestPki.h"
 #include "cryptoutils.h"
 
 #include <mbedtls/x509_csr.h>
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -28,20 +28,6 @@ const char kPassword[] = "correct horse";
 using vantorel::testing::OpenSslPtr;
 using Pkey = OpenSslPtr<EVP_PKEY>;
 
-std::string bioText(BIO* bio)
-{
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    return std::string(data, static_cast<std::size_t>(length));
-}
-
-std::string publicPemOf(EVP_PKEY* key)
-{
-    const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
-    PEM_write_bio_PUBKEY(out.get(), key);
-    return bioText(out.get());
-}
-
 Pkey readPrivateKey(const std::string& pem)
 {
     const OpenSslPtr<BIO> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
@@ -51,47 +37,15 @@ Pkey readPrivateKey(const std::string& pem)
 // One RSA-2048 key made by OpenSSL, in the PEM forms a caller may hand in.
 class PemKeys {
 public:
-    PemKeys() : m_key(EVP_RSA_gen(2048))
-    {
-        if (!m_key) {
-            throw std::runtime_error("OpenSSL cannot make an RSA key");
-        }
-    }
+    PemKeys() : m_key(makeRsaKey(2048)) {}
 
-    std::string pkcs8() const
-    {
-        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
-        PEM_write_bio_PrivateKey(out.get(), m_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        return bioText(out.get());
-    }
-
-    std::string pkcs1() const
-    {
-        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
-        PEM_write_bio_PrivateKey_traditional(out.get(), m_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        return bioText(out.get());
-    }
-
+    std::string pkcs8() const { return pkcs8PrivateKeyPem(m_key.get()); }
+    std::string pkcs1() const { return traditionalPrivateKeyPem(m_key.get()); }
     // The old encrypted PEM form with AES-256-CBC, which mbed TLS 2.28 reads.
-    std::string encrypted() const
-    {
-        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
-        PEM_write_bio_PrivateKey_traditional(out.get(), m_key.get(), EVP_aes_256_cbc(),
-                                             reinterpret_cast<const unsigned char*>(kPassword),
-                                             static_cast<int>(sizeof kPassword - 1), nullptr, nullptr);
-        return bioText(out.get());
-    }
-
+    std::string encrypted() const { return traditionalPrivateKeyPem(m_key.get(), kPassword); }
     // Encrypted PKCS#8 with 3DES, which mbed TLS 2.28 reads (it does not read the AES default).
-    std::string encryptedPkcs8() const
-    {
-        const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
-        PEM_write_bio_PKCS8PrivateKey(out.get(), m_key.get(), EVP_des_ede3_cbc(), kPassword,
-                                      static_cast<int>(sizeof kPassword - 1), nullptr, nullptr);
-        return bioText(out.get());
-    }
-
-    std::string publicPem() const { return publicPemOf(m_key.get()); }
+    std::string encryptedPkcs8() const { return pkcs8PrivateKeyPem(m_key.get(), kPassword); }
+    std::string publicPem() const { return publicKeyPem(m_key.get()); }
 
 private:
     Pkey m_key;
@@ -134,7 +88,7 @@ TEST_F(SoftwareCsrTest, ANewKeyComesWithItsRequestAsPkcs1Pem)
     ASSERT_EQ(EVP_PKEY_get_bn_param(key.get(), "e", &exponentValue), 1);
     const OpenSslPtr<BIGNUM> exponent(exponentValue);
     EXPECT_EQ(BN_get_word(exponent.get()), 65537u);
-    expectSha256RequestFor(csrPem, publicPemOf(key.get()));
+    expectSha256RequestFor(csrPem, publicKeyPem(key.get()));
     EXPECT_TRUE(log.records().empty());
 }
 
@@ -192,7 +146,7 @@ TEST_F(SoftwareCsrTest, TheIndependentCheckNoticesATamperedSignature)
     const OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
     PEM_write_bio_X509_REQ(out.get(), tampered.get());
 
-    const CsrFacts facts = inspectCsr(bioText(out.get()));
+    const CsrFacts facts = inspectCsr(memoryText(out.get()));
     EXPECT_FALSE(facts.selfSignatureVerifies) << facts.verifierOutput;
     EXPECT_NE(facts.verifierOutput.find("verify failure"), std::string::npos) << facts.verifierOutput;
 }

@@ -128,15 +128,8 @@ CK_OBJECT_HANDLE createObject(CK_SESSION_HANDLE session, std::vector<CK_ATTRIBUT
 
 void SlotOperationTest::SetUp()
 {
-    token.start();
+    token.findSlotOnly();
     slot = token.slot();
-    g_ptr->C_Finalize(nullptr);
-}
-
-void SlotOperationTest::TearDown()
-{
-    // The token object finalises the library it started.
-    g_ptr->C_Initialize(nullptr);
 }
 
 SlotOperationTest::Inspection::Inspection(SlotOperationTest& test)

@@ -39,7 +39,6 @@ CK_OBJECT_HANDLE createObject(CK_SESSION_HANDLE session, std::vector<CK_ATTRIBUT
 class SlotOperationTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // A logged-in read-write session while it lives (C_Initialize ... C_Finalize).
     class Inspection {

@@ -63,6 +63,13 @@ void TokenUnderTest::start()
     }
 }
 
+void TokenUnderTest::findSlotOnly()
+{
+    start();
+    g_ptr->C_Finalize(nullptr);
+    m_initialised = false;
+}
+
 CK_SLOT_ID TokenUnderTest::slot() const
 {
     return m_slot;

@@ -25,6 +25,9 @@ public:
     void start();
     // Loads the module if needed, leaving it uninitialised (for operations that bracket a slot).
     void loadOnly();
+    // Loads the module if needed and finds the one slot with a token, leaving the library
+    // uninitialised again (for operations that bracket a slot or initialise it themselves).
+    void findSlotOnly();
     CK_SLOT_ID slot() const;
 
     // Opens a logged-in read-write session into the holder; fails the test on error.

@@ -1,0 +1,172 @@
+#include "TestPki.h"
+
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+using vantorel::testing::OpenSslPtr;
+
+namespace {
+
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        throw std::runtime_error(std::string("OpenSSL failed: ") + what);
+    }
+}
+
+void addName(X509_NAME* name, const NameEntry& entry)
+{
+    if (entry.stringType == V_ASN1_BMPSTRING) {
+        // Big-endian UTF-16 of ASCII text: the case whose raw bytes begin with a zero byte.
+        std::string utf16;
+        for (const char character : entry.value) {
+            utf16 += '\0';
+            utf16 += character;
+        }
+        // A string type rather than an MBSTRING_ one: the bytes are stored as they are.
+        check(X509_NAME_add_entry_by_NID(name, entry.nid, V_ASN1_BMPSTRING,
+                                         reinterpret_cast<const unsigned char*>(utf16.data()),
+                                         static_cast<int>(utf16.size()), -1, 0) == 1,
+              "add BMPString entry");
+        return;
+    }
+    const int type = entry.stringType == V_ASN1_UTF8STRING ? MBSTRING_UTF8 : MBSTRING_ASC;
+    check(X509_NAME_add_entry_by_NID(name, entry.nid, type, reinterpret_cast<const unsigned char*>(entry.value.data()),
+                                     static_cast<int>(entry.value.size()), -1, 0) == 1,
+          "add name entry");
+}
+
+void addExtension(X509* certificate, X509* issuer, int nid, const char* value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, issuer != nullptr ? issuer : certificate, certificate, nullptr, nullptr, 0);
+    const OpenSslPtr<X509_EXTENSION> extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+    check(extension != nullptr, "extension");
+    check(X509_add_ext(certificate, extension.get(), -1) == 1, "add extension");
+}
+
+}  // namespace
+
+OpenSslPtr<EVP_PKEY> makeRsaKey(int bits)
+{
+    OpenSslPtr<EVP_PKEY> key(EVP_RSA_gen(static_cast<unsigned int>(bits)));
+    check(key != nullptr, "RSA key");
+    return key;
+}
+
+OpenSslPtr<EVP_PKEY> makeEcKey()
+{
+    OpenSslPtr<EVP_PKEY> key(EVP_EC_gen("P-256"));
+    check(key != nullptr, "EC key");
+    return key;
+}
+
+std::vector<NameEntry> commonNameOnly(const std::string& commonName)
+{
+    return {{NID_commonName, commonName, V_ASN1_UTF8STRING}};
+}
+
+OpenSslPtr<X509> issueCertificate(const CertificateRequest& request, EVP_PKEY* subjectKey, X509* issuer,
+                                  EVP_PKEY* issuerKey)
+{
+    OpenSslPtr<X509> certificate(X509_new());
+    check(certificate != nullptr, "X509_new");
+    check(X509_set_version(certificate.get(), 2) == 1, "version");
+    check(ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), request.serial) == 1, "serial");
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 86400);
+    check(X509_set_pubkey(certificate.get(), subjectKey) == 1, "public key");
+    X509_NAME* subject = X509_get_subject_name(certificate.get());
+    for (const NameEntry& entry : request.subject) {
+        addName(subject, entry);
+    }
+    check(X509_set_issuer_name(certificate.get(), issuer != nullptr ? X509_get_subject_name(issuer) : subject) == 1,
+          "issuer");
+    addExtension(certificate.get(), issuer, NID_subject_key_identifier, "hash");
+    addExtension(certificate.get(), issuer, NID_authority_key_identifier, "keyid:always");
+    if (request.isCa) {
+        addExtension(certificate.get(), issuer, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(certificate.get(), issuer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    } else {
+        addExtension(certificate.get(), issuer, NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(certificate.get(), issuer, NID_key_usage, "critical,digitalSignature,nonRepudiation");
+    }
+    check(X509_sign(certificate.get(), issuerKey, EVP_sha256()) > 0, "sign certificate");
+    return certificate;
+}
+
+std::string certificatePem(X509* certificate)
+{
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    check(PEM_write_bio_X509(bio.get(), certificate) == 1, "certificate PEM");
+    return memoryText(bio.get());
+}
+
+std::string certificateDer(X509* certificate)
+{
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    check(i2d_X509_bio(bio.get(), certificate) == 1, "certificate DER");
+    return memoryText(bio.get());
+}
+
+std::string traditionalPrivateKeyPem(EVP_PKEY* key, const std::string& password)
+{
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    const EVP_CIPHER* cipher = password.empty() ? nullptr : EVP_aes_256_cbc();
+    auto* passwordBytes = reinterpret_cast<unsigned char*>(const_cast<char*>(password.data()));
+    check(PEM_write_bio_PrivateKey_traditional(bio.get(), key, cipher, passwordBytes, static_cast<int>(password.size()),
+                                               nullptr, nullptr) == 1,
+          "traditional private key PEM");
+    return memoryText(bio.get());
+}
+
+std::string pkcs8PrivateKeyPem(EVP_PKEY* key, const std::string& password)
+{
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    if (password.empty()) {
+        check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "PKCS#8 PEM");
+    } else {
+        check(PEM_write_bio_PKCS8PrivateKey(bio.get(), key, EVP_des_ede3_cbc(), password.data(),
+                                            static_cast<int>(password.size()), nullptr, nullptr) == 1,
+              "encrypted PKCS#8 PEM");
+    }
+    return memoryText(bio.get());
+}
+
+std::string memoryText(BIO* bio)
+{
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    return std::string(data, static_cast<std::size_t>(length));
+}
+
+std::string publicKeyPem(EVP_PKEY* key)
+{
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    check(PEM_write_bio_PUBKEY(bio.get(), key) == 1, "public key PEM");
+    return memoryText(bio.get());
+}
+
+void writeTextFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string readTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
