@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Base32.h"
+#include "CCertificate.h"
+#include "CertificateSummary.h"
+#include "CmsVerifyCallback.h"
 #include "EcCurve.h"
 #include "EcdsaSignatureDer.h"
 #include "ErrorText.h"
@@ -9,12 +12,15 @@
 #include "KeyExtensions.h"
 #include "ManagedSession.h"
 #include "MpiAttribute.h"
+#include "PemCertificates.h"
 #include "PublicKeyDecoding.h"
 #include "SecretBuffer.h"
 #include "SessionGuard.h"
 #include "SoftwareRsaKey.h"
+#include "StdinBio.h"
 #include "TokenSignCallbacks.h"
 #include "TokenSignContext.h"
+#include "VerifyStore.h"
 
 #include <openssl/types.h>
 #include <p11-kit/pkcs11.h>
@@ -195,6 +201,12 @@ public:
     CK_RV rvImportKey(ManagedSession& session, const std::string& label, const std::string& id,
                       std::vector<unsigned char> value, unsigned long keyType, bool isPrivate,
                       unsigned long* keyHandle);
+
+    // Verifies a DER or S/MIME CMS against the CA certificates of caFile alone; signers receives a
+    // summary of every signer certificate, also when verification fails.
+    CK_RV rvCMSVerify(std::string& err, const std::string& caFile, const std::string& signatureFile,
+                      const std::string& dataFile, std::vector<CCertificate>& signers, bool binary,
+                      bool acceptSelfSigned);
 
     struct EngineRelease {
         void operator()(ENGINE* engine) const noexcept;

@@ -1,5 +1,6 @@
 #include "CsrChecks.h"
 
+#include "CommandLineTool.h"
 #include "OpenSslDeleter.h"
 #include "TemporaryDirectory.h"
 #include "TestPki.h"
@@ -10,67 +11,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-#include <system_error>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
 using vantorel::testing::OpenSslPtr;
-
-// The file actions of one spawn, destroyed when the scope ends.
-class SpawnFileActions {
-public:
-    SpawnFileActions() { posix_spawn_file_actions_init(&m_actions); }
-    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&m_actions); }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-
-    posix_spawn_file_actions_t* get() { return &m_actions; }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The tool's standard output and error together; a fixed argument list, no shell.
-std::string runTool(const std::vector<std::string>& arguments, const std::string& outputFile)
-{
-    SpawnFileActions actions;
-    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawnError = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
-    if (spawnError != 0) {
-        throw std::system_error(spawnError, std::generic_category(), "cannot start " + arguments[0]);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return readFile(outputFile);
-}
 
 OpenSslPtr<BIO> memoryBio(const std::string& text)
 {
@@ -110,10 +55,9 @@ CsrFacts inspectCsr(const std::string& csrPem)
     CsrFacts facts;
     const vantorel::testing::TemporaryDirectory directory("csr-check");
     const std::string csrFile = (directory.path() / "request.pem").string();
-    std::ofstream(csrFile, std::ios::binary) << csrPem;
+    writeTextFile(csrFile, csrPem);
     // The tool exits 0 even when the signature is bad: its text says which.
-    facts.verifierOutput =
-        runTool({"openssl", "req", "-in", csrFile, "-verify", "-noout"}, (directory.path() / "out.txt").string());
+    facts.verifierOutput = runTool({"openssl", "req", "-in", csrFile, "-verify", "-noout"}).output;
     facts.selfSignatureVerifies = facts.verifierOutput.find("verify OK") != std::string::npos &&
                                   facts.verifierOutput.find("verify failure") == std::string::npos;
 

@@ -93,6 +93,11 @@ void OpenSslDeleter::operator()(X509_REQ* request) const noexcept
     X509_REQ_free(request);
 }
 
+void OpenSslDeleter::operator()(X509_STORE* store) const noexcept
+{
+    X509_STORE_free(store);
+}
+
 void OpenSslDeleter::operator()(unsigned char* bytes) const noexcept
 {
     OPENSSL_free(bytes);

@@ -31,6 +31,7 @@ struct OpenSslDeleter {
     // STACK_OF(X509_EXTENSION), with the extensions in it.
     void operator()(stack_st_X509_EXTENSION* extensions) const noexcept;
     void operator()(X509_REQ* request) const noexcept;
+    void operator()(X509_STORE* store) const noexcept;
     // Buffers that OpenSSL allocated for the caller, such as the output of an i2d_ function.
     void operator()(unsigned char* bytes) const noexcept;
 };
