@@ -22,6 +22,10 @@ target_include_directories(vantorel_mbedtls SYSTEM INTERFACE ${MBEDTLS_INCLUDE_D
 target_link_libraries(vantorel_mbedtls INTERFACE
   ${MBEDTLS_LIBRARY} ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY})
 
+# The OpenSSL PKCS#11 engine (libengine-pkcs11-openssl) that CMS signing loads at run time.
+set(VANTOREL_PKCS11_ENGINE "/usr/lib/x86_64-linux-gnu/engines-3/pkcs11.so" CACHE FILEPATH
+  "OpenSSL PKCS#11 engine used by the CMS signing tests")
+
 pkg_check_modules(FIDO2 IMPORTED_TARGET libfido2)
 pkg_check_modules(CBOR IMPORTED_TARGET libcbor)
 # The public suffix list, to tell a registrable domain from a public suffix.

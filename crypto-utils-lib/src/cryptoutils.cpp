@@ -4,7 +4,6 @@
 
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
-#include <openssl/engine.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -62,12 +61,6 @@ void CCryptoUtils::Init()
 void CCryptoUtils::vFreeEngine()
 {
     engine.reset();
-}
-
-void CCryptoUtils::EngineRelease::operator()(ENGINE* loaded) const noexcept
-{
-    ENGINE_finish(loaded);
-    ENGINE_free(loaded);
 }
 
 void CCryptoUtils::logFormatted(corvalin::LogLevel level, const char* format, ...) const

@@ -202,6 +202,15 @@ public:
                       std::vector<unsigned char> value, unsigned long keyType, bool isPrivate,
                       unsigned long* keyHandle);
 
+    // CMS through the OpenSSL PKCS#11 engine. pLoadEngine loads the engine at enginePath over
+    // the token module at modulePath into `engine`; null on failure.
+    ENGINE* pLoadEngine(const std::string& enginePath, const std::string& modulePath);
+    // Signs the file with the key and certificate of this id on the token in slot and writes
+    // the CMS as DER; the output file appears only when signing succeeded. Releases the engine
+    // when done, so the module does not stay logged in: load it again for the next signature.
+    CK_RV rvCMSSign(std::string& err, const std::string& pin, unsigned long slot, unsigned char* id,
+                    unsigned long idLen, const std::string& inputPath, const std::string& outputPath, bool binary,
+                    bool detached, bool text);
     // Verifies a DER or S/MIME CMS against the CA certificates of caFile alone; signers receives a
     // summary of every signer certificate, also when verification fails.
     CK_RV rvCMSVerify(std::string& err, const std::string& caFile, const std::string& signatureFile,

@@ -62,6 +62,16 @@ CK_RV getInfo(CK_INFO* info)
     return CKR_OK;
 }
 
+// Lets a test fail signing inside a caller that has its own copy of the function list (the
+// OpenSSL PKCS#11 engine), after the key was found and the operation started.
+CK_RV sign(CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG dataLength, CK_BYTE* signature,
+           CK_ULONG* signatureLength)
+{
+    if (standin::shouldFail("C_Sign"))
+        return CKR_DEVICE_ERROR;
+    return gBackend->C_Sign(session, data, dataLength, signature, signatureLength);
+}
+
 CK_RV backendSlots(CK_BBOOL tokenPresent, std::vector<CK_SLOT_ID>& slots)
 {
     CK_RV rv = CKR_BUFFER_TOO_SMALL;
@@ -127,6 +137,7 @@ extern "C" STANDIN_EXPORT CK_RV C_GetFunctionList(CK_FUNCTION_LIST** functionLis
         gPresentedList.C_Initialize = initialize;
         gPresentedList.C_GetInfo = getInfo;
         gPresentedList.C_GetSlotList = getSlotList;
+        gPresentedList.C_Sign = sign;
         gPresentedListBuilt = true;
     }
     gPresentedList.version = standin::functionListVersion();

@@ -174,6 +174,12 @@ void SoftHsmToken::importSecretKey(const std::string& label,
             dir() + "/tool.log");
 }
 
+void SoftHsmToken::addToken(const std::string& label) const
+{
+    runTool({"softhsm2-util", "--init-token", "--free", "--label", label, "--so-pin", soPin_, "--pin", pin_},
+            dir() + "/tool.log");
+}
+
 std::string SoftHsmToken::publicKeyPem(const std::string& label) const
 {
     const std::string derFile = dir() + "/public-key.der";

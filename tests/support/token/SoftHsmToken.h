@@ -36,6 +36,10 @@ public:
     void importSecretKey(const std::string& label, const std::vector<unsigned char>& value,
                          const std::string& id);
 
+    // A second initialised token beside the first, in the same configuration and with the same
+    // PINs, as a second device would be. The tools above work on the first token only.
+    void addToken(const std::string& label) const;
+
     // PEM public key of the key pair with this label, for checking signatures with OpenSSL.
     std::string publicKeyPem(const std::string& label) const;
 
