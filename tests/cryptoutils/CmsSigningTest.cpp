@@ -224,6 +224,16 @@ TEST_F(CmsSigningTest, AnIdWithoutCertificateFailsBeforeTheKeyIsLoaded)
     EXPECT_EQ(log.records()[1].first, 30);
 }
 
+TEST_F(CmsSigningTest, ASlotWithoutTokenSignsNothing)
+{
+    const CK_SLOT_ID noSuchSlot = fixture.token.slot() + 1;
+    EXPECT_EQ(sign(true, false, false, {}, std::string(), noSuchSlot), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    expectFailureWithoutOutput("Failed to load certificate from device.");
+    ASSERT_FALSE(log.records().empty());
+    EXPECT_EQ(log.records()[0].first, 40);
+    EXPECT_EQ(log.records()[0].second.rfind("GetTokenInfo failed: 0x", 0), 0u) << log.records()[0].second;
+}
+
 TEST_F(CmsSigningTest, AWrongPinFailsToLoadTheKey)
 {
     EXPECT_EQ(sign(true, false, false, {}, "000000"), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
