@@ -41,11 +41,14 @@ constexpr int HTTP_UNAUTHORIZED = 401;
 constexpr int HTTP_NOT_FOUND = 404;
 
 // The hash is signed as it stands: anything but exactly 32 strictly encoded bytes would sign
-// something other than the document the service names, so it is refused.
+// something other than the document the service names, so it is refused. The decoder ignores
+// the unused bits of the last group; requiring the one canonical text (RFC 4648, 3.5) keeps
+// one hash to one text.
 std::shared_ptr<std::vector<unsigned char>> decodeDocumentHash(const std::string& base64)
 {
     const wxMemoryBuffer decoded = wxBase64Decode(base64.data(), base64.size(), wxBase64DecodeMode_Strict);
-    if (decoded.GetDataLen() != DOCUMENT_HASH_SIZE) {
+    if (decoded.GetDataLen() != DOCUMENT_HASH_SIZE ||
+        ToUtf8(wxBase64Encode(decoded.GetData(), decoded.GetDataLen())) != base64) {
         throw msg_exception(ToUtf8(_("The document hash received from the server is not valid.")));
     }
     const auto* bytes = static_cast<const unsigned char*>(decoded.GetData());

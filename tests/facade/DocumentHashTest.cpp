@@ -27,6 +27,16 @@ std::string hashAnswer(const std::string& data)
     return "{\"data\":\"" + data + "\"}";
 }
 
+// The same bytes with the two unused bits of the last group set: a second text for one hash.
+std::string withUnusedBitsSet(const std::string& canonical)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text = canonical;
+    const std::size_t last = text.find('=') - 1;
+    text[last] = alphabet[alphabet.find(text[last]) | 3u];
+    return text;
+}
+
 struct RefusedHash {
     std::string why;
     std::string json;
@@ -81,6 +91,7 @@ TEST_F(DocumentHashTest, AnythingButThirtyTwoStrictlyEncodedBytesIsRefused)
         {"base64url alphabet", hashAnswer(urlAlphabet)},
         {"text after the padding", hashAnswer(valid + "AAAA")},
         {"padding missing", hashAnswer(valid.substr(0, valid.size() - 1))},
+        {"unused bits set in the last group", hashAnswer(withUnusedBitsSet(valid))},
     };
 
     CapturedLog log;
