@@ -82,6 +82,9 @@ void VantorelApiHelper::SetBaseURL(const std::string& url)
     if (!ServerOrigin::SameOrigin(configuration->getBaseUrl(), url)) {
         m_cookies->Forget();
         cookie.clear();
+        // The bearer was issued for the server left behind: no later request may carry it.
+        authorization.clear();
+        configuration->setApiKey(AUTHORIZATION_KEY, std::string());
     }
     configuration->setBaseUrl(url);
 }

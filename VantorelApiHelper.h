@@ -42,8 +42,8 @@ public:
     VantorelApiHelper(const VantorelApiHelper&) = delete;
     VantorelApiHelper& operator=(const VantorelApiHelper&) = delete;
 
-    // A base URL on another origin (scheme, host, port) forgets the recorded cookie: it
-    // belongs to the server that set it.
+    // A base URL on another origin (scheme, host, port) forgets the recorded cookie and the
+    // bearer value: they belong to the server that set them.
     void SetBaseURL(const std::string& url);
     void SetAuthorization();
 

@@ -98,9 +98,12 @@ void CMainWindow::OnLaunchUrl(const wxString& url)
         return;
     }
     m_token = token;
-    m_api.authorization = "Bearer " + jwt;
+    // Before the bearer is stored: a base URL on another origin forgets the bearer.
     if (!api.empty()) {
         m_api.SetBaseURL(api);
+    }
+    m_api.authorization = "Bearer " + jwt;
+    if (!api.empty()) {
         AppendToPane(wxString::Format("<br/>Connecting to: %s", HtmlText::Escape(wxString::FromUTF8(api))));
         AppendToPane(_("Confirm location from a registered device."));
     }

@@ -61,3 +61,34 @@ TEST_F(AuthorizationHeaderTest, NewBearerValueIsUsedFromTheNextOperationOn)
     EXPECT_EQ(requests[0].header("Authorization"), BEARER);
     EXPECT_EQ(requests[1].header("Authorization"), "Bearer second.run.jwt");
 }
+
+// The bearer belongs to the server that issued it: a new origin gets none, not even on the
+// update query, which sends whatever the last authorised operation left in the configuration.
+TEST_F(AuthorizationHeaderTest, BearerIsForgottenWhenTheServerChanges)
+{
+    api.AcceptForSigning(TOKEN);
+    vantorel::testing::StandinOrchestrator otherServer;
+
+    api.SetBaseURL(otherServer.baseUrl());
+    api.GetUpdateUrl("vaduru", "1.4.1");
+    api.VerifyDocumentReadyForSigning(TOKEN);
+
+    const auto requests = otherServer.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.target);
+        EXPECT_FALSE(request.hasHeader("Authorization"));
+    }
+    EXPECT_EQ(api.authorization, "");
+}
+
+TEST_F(AuthorizationHeaderTest, BearerStaysWhileTheOriginStaysTheSame)
+{
+    api.AcceptForSigning(TOKEN);
+
+    api.SetBaseURL(server.baseUrl() + "/");
+    api.GetUpdateUrl("vaduru", "1.4.1");
+
+    EXPECT_EQ(server.requests().back().header("Authorization"), BEARER);
+    EXPECT_EQ(api.authorization, BEARER);
+}

@@ -96,7 +96,7 @@ TEST_F(CookieTest, CookieOfAnErrorAnswerIsSentWithTheNextRequest)
     }
 }
 
-TEST_F(CookieTest, CookieIsForgottenWhenTheServerChangesButTheBearerStays)
+TEST_F(CookieTest, CookieIsForgottenWhenTheServerChanges)
 {
     server.script("POST", sessionPath("accept"), {withHeader(jsonAnswer("{}"), "Set-Cookie", "s=from-first")});
     api.AcceptForSigning(TOKEN);
@@ -108,7 +108,7 @@ TEST_F(CookieTest, CookieIsForgottenWhenTheServerChangesButTheBearerStays)
     const auto requests = otherServer.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].hasHeader("Cookie"));
-    EXPECT_EQ(requests[0].header("Authorization"), BEARER);
+    EXPECT_FALSE(requests[0].hasHeader("Authorization"));
     EXPECT_EQ(api.cookie, "");
 }
 
@@ -123,7 +123,7 @@ TEST_F(CookieTest, AnotherHostNameOnTheSamePortIsAnotherServer)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[1].hasHeader("Cookie"));
-    EXPECT_EQ(requests[1].header("Authorization"), BEARER);
+    EXPECT_FALSE(requests[1].hasHeader("Authorization"));
 }
 
 TEST_F(CookieTest, CookieStaysWhileTheOriginStaysTheSame)
