@@ -1,5 +1,6 @@
 #include "api/ApiClient.h"
 
+#include "api/AnswerBuffer.h"
 #include "api/ApiException.h"
 #include "model/ModelBase.h"
 #include "model/MultipartFormData.h"
@@ -247,10 +248,18 @@ pplx::task<web::http::http_response> ApiClient::callApi(
         request.headers().add(web::http::header_names::user_agent, m_Configuration->getUserAgent());
     }
 
+    // The library writes the body into the stream the request names instead of a buffer of its
+    // own that grows without bound; it leaves the answer without a readable body then, so the
+    // answer gets the same buffer back for its readers.
+    const concurrency::streams::streambuf<uint8_t> answerBuffer(std::make_shared<AnswerBuffer>(maxAnswerBytes));
+    request.set_response_stream(answerBuffer.create_ostream());
+
     ResponseHandlerType responseHandler = m_ResponseHandler;
-    return client.request(request, m_CancellationToken).then([responseHandler](web::http::http_response response) {
-        return refuseRedirect(response, responseHandler);
-    });
+    return client.request(request, m_CancellationToken)
+        .then([responseHandler, answerBuffer](web::http::http_response response) {
+            response._get_impl()->set_instream(answerBuffer.create_istream());
+            return refuseRedirect(response, responseHandler);
+        });
 }
 
 } // namespace api

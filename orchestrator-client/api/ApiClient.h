@@ -6,6 +6,7 @@
 
 #include <cpprest/http_client.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,6 +21,10 @@ class ApiClient
 {
 public:
     using ResponseHandlerType = std::function<void(web::http::status_code, const web::http::http_headers&)>;
+
+    // No answer of the service comes near this size: a larger body is refused once this many
+    // bytes have arrived, and the rest is not read.
+    static constexpr std::size_t maxAnswerBytes = 4 * 1024 * 1024;
 
     // The configuration must not be null.
     explicit ApiClient(std::shared_ptr<const ApiConfiguration> configuration);
@@ -51,7 +56,8 @@ public:
     // Throws ApiException 400 for a bad combination of body, form and file parameters.
     // Transport failures complete the task with web::http::http_exception. Redirects are not
     // followed; a 1xx or 3xx answer completes the task with an ApiException of that status
-    // (after the response handler has seen it), so it can never pass as success.
+    // (after the response handler has seen it), so it can never pass as success. A body of more
+    // than maxAnswerBytes makes every reading of it fail with ApiException 500.
     pplx::task<web::http::http_response> callApi(
         const std::string& path, const std::string& method, const std::map<std::string, std::string>& queryParams,
         const std::shared_ptr<model::IHttpBody> postBody, const std::map<std::string, std::string>& headerParams,

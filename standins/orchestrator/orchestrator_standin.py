@@ -27,11 +27,14 @@ SIGTERM and on SIGINT. Keep standard input open for as long as the server should
 Control interface on the same server (never recorded), all JSON:
   POST /__standin/script    {"method": "GET", "path": "/api/v1/...", "responses": [R, ...]}
         R = {"status": 200, "reason": "OK", "headers": [["Content-Type", "application/json"]],
-             "body": "text" | "body_base64": "...", "delay_ms": 0, "drop": false}
+             "body": "text" | "body_base64": "...", "delay_ms": 0, "drop": false,
+             "stream_bytes": 0, "chunked": false}
         Requests whose method and raw path (without query) match take the responses in
         order; the last one stays and answers every later match. "drop" closes the
-        connection without an answer. A new script for the same method and path replaces
-        the old one.
+        connection without an answer. "stream_bytes" > 0 sends that many filler bytes as the
+        body instead (declared in Content-Length, or chunked with "chunked"), in pieces until
+        the client stops reading; the state reports how far each such answer got. A new
+        script for the same method and path replaces the old one.
   GET  /__standin/requests  [{"received_at", "method", "target", "headers": [[name, value], ...],
                               "body_base64"}, ...] in arrival order, exactly as received;
                              "received_at": seconds on the server's monotonic clock
@@ -43,7 +46,9 @@ Control interface on the same server (never recorded), all JSON:
                                            "ready_after", "hash_base64", "verdict",
                                            "signature_base64"}, ...],
                              "last_login": {"email", "verdict": "verified" | "refused",
-                                            "reason"} or null}
+                                            "reason"} or null,
+                             "streams": [{"target", "total", "sent", "complete"}, ...]}
+                             ("streams": one entry per streamed answer once it has ended)
   POST /__standin/fido-users {"email": "...", "credential_id": "<base64url>",
                               "public_key_pem": "...", "uv": true | false | null}
         A user who logs in with that FIDO2 credential (ES256 public key). "uv" is sent in the
@@ -90,6 +95,7 @@ from user_directory import BearerCheck, UserDirectory
 MAX_HEADER_BYTES = 64 * 1024
 MAX_BODY_BYTES = 16 * 1024 * 1024
 CONTROL_PREFIX = "/__standin/"
+STREAM_PIECE_BYTES = 64 * 1024
 SESSIONS_PATH = "/api/v1/signature-sessions"
 JSON_TYPE = "application/json"
 B64URL_ALPHABET = frozenset("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")
@@ -104,13 +110,16 @@ class ConnectionClosed(Exception):
 
 
 class Response:
-    def __init__(self, status, body=b"", headers=None, reason=None, delay_ms=0, drop=False):
+    def __init__(self, status, body=b"", headers=None, reason=None, delay_ms=0, drop=False,
+                 stream_bytes=0, chunked=False):
         self.status = status
         self.reason = reason if reason else reason_phrase(status)
         self.headers = list(headers or [])
         self.body = body
         self.delay_ms = delay_ms
         self.drop = drop
+        self.stream_bytes = stream_bytes
+        self.chunked = chunked
 
 
 def reason_phrase(status):
@@ -283,6 +292,7 @@ class Service:
         self.directory = UserDirectory(verifier.work_dir, BearerCheck(self.jwt_secret, args.demo))
         self.fido_users = {}
         self.last_login = None
+        self.streams = []
 
     # Entry point for every request.
     def handle(self, method, target, headers, body):
@@ -330,6 +340,7 @@ class Service:
             with self.lock:
                 self.scripts.clear()
                 self.records.clear()
+                self.streams.clear()
             return Response(204)
         if method == "POST" and path == CONTROL_PREFIX + "sessions":
             request = parse_json_object(body) if body else {}
@@ -346,6 +357,7 @@ class Service:
                     "last_verdict": self.last_verdict,
                     "sessions": [s.state() for s in self.sessions.values()],
                     "last_login": self.last_login,
+                    "streams": list(self.streams),
                 })
         if method == "POST" and path == CONTROL_PREFIX + "fido-users":
             request = parse_json_object(body)
@@ -622,7 +634,8 @@ def response_from_script(scripted):
         body = str(scripted.get("body", "")).encode("utf-8")
     headers = [(str(name), str(value)) for name, value in scripted.get("headers", [])]
     return Response(int(scripted.get("status", 200)), body, headers, scripted.get("reason"),
-                    int(scripted.get("delay_ms", 0)), bool(scripted.get("drop", False)))
+                    int(scripted.get("delay_ms", 0)), bool(scripted.get("drop", False)),
+                    int(scripted.get("stream_bytes", 0)), bool(scripted.get("chunked", False)))
 
 
 class Connection:
@@ -662,6 +675,9 @@ class Connection:
         if response.delay_ms > 0:
             time.sleep(response.delay_ms / 1000.0)
         if response.drop:
+            return False
+        if response.stream_bytes > 0:
+            self.stream(response, target)
             return False
         self.send(response, close=not keep_alive)
         return keep_alive
@@ -754,6 +770,37 @@ class Connection:
         head = ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8")
         # One write per answer: split writes meet Nagle and delayed ACK on the client side.
         self.sock.sendall(head + (response.body if body_allowed else b""))
+
+
+    def stream(self, response, target):
+        """Sends stream_bytes filler bytes as the body, piece by piece, until the client hangs up;
+        records how many went out. The connection closes afterwards."""
+        lines = ["HTTP/1.1 %d %s" % (response.status, response.reason)]
+        lines += ["%s: %s" % (name, value) for name, value in response.headers]
+        if response.chunked:
+            lines.append("Transfer-Encoding: chunked")
+        else:
+            lines.append("Content-Length: %d" % response.stream_bytes)
+        lines.append("Connection: close")
+        sent = 0
+        try:
+            self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("utf-8"))
+            piece = b"x" * STREAM_PIECE_BYTES
+            while sent < response.stream_bytes:
+                size = min(len(piece), response.stream_bytes - sent)
+                data = piece[:size]
+                if response.chunked:
+                    data = b"%x\r\n" % size + data + b"\r\n"
+                self.sock.sendall(data)
+                sent += size
+            if response.chunked:
+                self.sock.sendall(b"0\r\n\r\n")
+        except OSError:
+            pass
+        finally:
+            with self.service.lock:
+                self.service.streams.append({"target": target, "total": response.stream_bytes,
+                                             "sent": sent, "complete": sent == response.stream_bytes})
 
 
 def decode_header_text(raw):

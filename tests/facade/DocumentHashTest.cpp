@@ -104,3 +104,17 @@ TEST_F(DocumentHashTest, AnythingButThirtyTwoStrictlyEncodedBytesIsRefused)
     // What the server sent instead of a hash does not reach the log.
     EXPECT_FALSE(log.mentions("Signing hash"));
 }
+
+// A server that sends without end gets an answer-level failure, not the client's memory.
+TEST_F(DocumentHashTest, EndlessAnswerIsRefusedAsAFailedAnswer)
+{
+    vantorel::testing::ScriptedResponse endless = jsonAnswer("");
+    endless.streamBytes = 512ull * 1024 * 1024;
+    server.reset();
+    server.script("GET", sessionPath("download-document"), {endless});
+
+    const std::string message = messageOf([&] { api.GetDocumentHash(TOKEN); });
+
+    EXPECT_EQ(message.rfind("API error: ", 0), 0u) << message;
+    EXPECT_NE(message.find("larger than"), std::string::npos) << message;
+}

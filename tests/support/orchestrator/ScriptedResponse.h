@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@ struct ScriptedResponse {
     std::string body;
     int delayMs = 0;
     bool drop = false;  // close the connection without answering
+    // Instead of body: this many filler bytes, sent until the client stops reading (see
+    // StandinOrchestrator::streams), declared in Content-Length or sent chunked.
+    std::uint64_t streamBytes = 0;
+    bool chunked = false;
 };
 
 }  // namespace vantorel::testing

@@ -52,6 +52,8 @@ web::json::value toJson(const ScriptedResponse& response)
     json["body_base64"] = web::json::value::string(utility::conversions::to_base64(bytesOf(response.body)));
     json["delay_ms"] = web::json::value::number(response.delayMs);
     json["drop"] = web::json::value::boolean(response.drop);
+    json["stream_bytes"] = web::json::value::number(response.streamBytes);
+    json["chunked"] = web::json::value::boolean(response.chunked);
     return json;
 }
 
@@ -179,6 +181,17 @@ std::string StandinOrchestrator::signatureVerdict() const
 {
     const auto json = control(baseUrl(), methods::GET, "/__standin/state").extract_json(true).get();
     return json.at("last_verdict").as_string();
+}
+
+std::vector<StreamedAnswer> StandinOrchestrator::streams() const
+{
+    const auto json = control(baseUrl(), methods::GET, "/__standin/state").extract_json(true).get();
+    std::vector<StreamedAnswer> streams;
+    for (const auto& entry : json.at("streams").as_array()) {
+        streams.push_back({entry.at("target").as_string(), entry.at("total").as_number().to_uint64(),
+                           entry.at("sent").as_number().to_uint64(), entry.at("complete").as_bool()});
+    }
+    return streams;
 }
 
 std::string StandinOrchestrator::stateJson() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ struct StandinOptions {
     std::vector<std::string> serverNames{"127.0.0.1", "localhost"};
     // Further command-line arguments of the stand-in, e.g. {"--demo"} or {"--ready-after", "2"}.
     std::vector<std::string> extraArguments;
+};
+
+// How far a streamed answer (ScriptedResponse::streamBytes) got before it ended.
+struct StreamedAnswer {
+    std::string target;
+    std::uint64_t total = 0;
+    std::uint64_t sent = 0;  // bytes of the body written before the client stopped reading
+    bool complete = false;
 };
 
 // A signature session made on the stand-in: its calls need "Bearer " + jwt, and the
@@ -61,6 +70,8 @@ public:
     std::string launchUrl() const;
     // Verdict on the last uploaded signature: "none", "verified", "invalid" or "unverified".
     std::string signatureVerdict() const;
+    // The streamed answers that have ended, in the order they ended.
+    std::vector<StreamedAnswer> streams() const;
     // The server's whole state as JSON text (sessions, their verdicts, hashes, signatures).
     std::string stateJson() const;
 
