@@ -9,6 +9,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiConfiguration.h"
+#include "api/HttpRuntime.h"
 #include "api/SignatureSessionControllerApi.h"
 #include "api/UpdateControllerApi.h"
 #include "model/BinaryResource.h"
@@ -100,6 +101,11 @@ void VantorelApiHelper::SetAuthorization()
 void VantorelApiHelper::EndCall()
 {
     cookie = m_cookies->Value();
+}
+
+bool VantorelApiHelper::WaitForRequestsToEnd(std::chrono::milliseconds limit)
+{
+    return orchestrator::api::HttpRuntime::waitForRequests(limit);
 }
 
 void VantorelApiHelper::CancelCalls()

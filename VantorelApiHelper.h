@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -65,6 +66,12 @@ public:
     // timeoutSeconds for one to be plugged in; on success `authorization` holds the bearer
     // value the service issued.
     void Login(const std::string& email, int timeoutSeconds);
+
+    // For the end of the process, once no facade is left: waits, at most `limit`, until the HTTP
+    // library has let go of every request (a cancelled one may still hold its connection on the
+    // library's threads), so that nothing of it runs while the process exits. True when none is
+    // left.
+    static bool WaitForRequestsToEnd(std::chrono::milliseconds limit);
 
     // Ends the call in flight at once and refuses every later one, each failing as a cancelled
     // task (pplx::task_canceled, which the operations' failure rules treat like any other

@@ -1,8 +1,18 @@
+#include "VantorelApiHelper.h"
 #include "commandline.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>
 #include <wx/log.h>
+
+#include <chrono>
+
+namespace {
+
+// Longer than a cancelled request takes to let go of its connection.
+constexpr std::chrono::seconds HTTP_SHUTDOWN_LIMIT(2);
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,5 +20,9 @@ int main(int argc, char** argv)
     CommandLine::HideArguments(argc, argv);
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // Calls that the closing window cancelled may still hold connections on the HTTP library's
+    // threads: they end before the exit handlers run.
+    VantorelApiHelper::WaitForRequestsToEnd(HTTP_SHUTDOWN_LIMIT);
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include "api/AnswerBuffer.h"
 #include "api/ApiException.h"
+#include "api/HttpRuntime.h"
 #include "model/ModelBase.h"
 #include "model/MultipartFormData.h"
 
@@ -144,6 +145,7 @@ pplx::task<web::http::http_response> refuseRedirect(web::http::http_response res
 
 ApiClient::ApiClient(std::shared_ptr<const ApiConfiguration> configuration)
 {
+    HttpRuntime::prepare();
     setConfiguration(std::move(configuration));
 }
 
@@ -254,6 +256,7 @@ pplx::task<web::http::http_response> ApiClient::callApi(
     const concurrency::streams::streambuf<uint8_t> answerBuffer(std::make_shared<AnswerBuffer>(maxAnswerBytes));
     request.set_response_stream(answerBuffer.create_ostream());
 
+    HttpRuntime::track(request);
     ResponseHandlerType responseHandler = m_ResponseHandler;
     return client.request(request, m_CancellationToken)
         .then([responseHandler, answerBuffer](web::http::http_response response) {

@@ -1,0 +1,88 @@
+#include "api/HttpRuntime.h"
+
+#include <openssl/ssl.h>
+#include <pplx/threadpool.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orchestrator {
+namespace api {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPollInterval(5);
+
+// The requests handed to the library that it may still hold.
+class OpenRequests
+{
+public:
+    void add(const std::shared_ptr<web::http::details::_http_request>& request)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        dropEnded();
+        m_requests.push_back(request);
+    }
+
+    bool empty()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        dropEnded();
+        return m_requests.empty();
+    }
+
+private:
+    void dropEnded()
+    {
+        m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
+                                        [](const auto& request) { return request.expired(); }),
+                         m_requests.end());
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::weak_ptr<web::http::details::_http_request>> m_requests;
+};
+
+// Never destroyed: exit handlers may still find requests in it.
+OpenRequests& openRequests()
+{
+    static OpenRequests* const requests = std::make_unique<OpenRequests>().release();
+    return *requests;
+}
+
+} // namespace
+
+void HttpRuntime::prepare()
+{
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        OPENSSL_init_ssl(0, nullptr);
+        crossplat::threadpool::shared_instance();
+        openRequests();
+    });
+}
+
+void HttpRuntime::track(const web::http::http_request& request)
+{
+    openRequests().add(request._get_impl());
+}
+
+bool HttpRuntime::waitForRequests(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!openRequests().empty())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+}
+
+} // namespace api
+} // namespace orchestrator

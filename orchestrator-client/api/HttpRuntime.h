@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cpprest/http_msg.h>
+
+#include <chrono>
+
+namespace orchestrator {
+namespace api {
+
+// The process-wide machinery under every request: OpenSSL, and the HTTP library's task pool,
+// whose threads own a request's connection and TLS state until the library lets go of the
+// request, which can be after its task has given the caller the answer (a cancelled request
+// in particular).
+class HttpRuntime
+{
+public:
+    // Once per process, before the first request (every ApiClient calls it). Exit handlers run
+    // in the reverse order of their registration, and OpenSSL and the task pool each register
+    // theirs on first use; OpenSSL is therefore set up first, so that at exit the pool's
+    // threads are stopped and joined, and what they still held is freed, before OpenSSL frees
+    // its own state.
+    static void prepare();
+
+    // Notes a request handed to the library, for waitForRequests.
+    static void track(const web::http::http_request& request);
+
+    // Waits until the library has let go of every request noted, at most `limit`; true when
+    // none is left. For the end of the process, once nothing sends requests any more.
+    static bool waitForRequests(std::chrono::milliseconds limit);
+};
+
+} // namespace api
+} // namespace orchestrator
