@@ -1,5 +1,7 @@
 #include "logtostream.h"
 
+#include "controlcharacters.h"
+
 #include <wx/datetime.h>
 #include <wx/strconv.h>
 #include <wx/txtstrm.h>
@@ -62,5 +64,5 @@ wxString LogToStream::Format(wxLogLevel level, const wxString& msg, const wxLogR
     return when.Format("%H:%M:%S:") +
            wxString::Format("%lu T:%lu ", ElapsedMillis(m_lastMillis, wxGetLocalTimeMillis()),
                             static_cast<unsigned long>(info.threadId)) +
-           LevelTag(level) + msg;
+           LevelTag(level) + ControlCharacters::Escape(msg);
 }

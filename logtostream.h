@@ -8,7 +8,8 @@
 
 // The application's only log target: one UTF-8 line per record, synced at once, in the format
 // "%H:%M:%S:" "<ms since previous record> T:<thread id> " "<level tag>" text. Records are not
-// passed on to the previous target.
+// passed on to the previous target. Records carry texts from links and servers, so control
+// characters in a record's text are escaped: no text can start a line that passes for a record.
 class LogToStream : public wxLogInterposer
 {
 public:

@@ -3,6 +3,7 @@
 set(VANTOREL_APP_NAME "Vantorel Vaduru")
 set(VANTOREL_APP_SOURCES
   commandline.cpp
+  controlcharacters.cpp
   htmltext.cpp
   launchmessage.cpp
   launchurl.cpp

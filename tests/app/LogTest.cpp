@@ -148,6 +148,27 @@ TEST_F(LogFile, LineFormatAndTags)
               Records(lines()));
 }
 
+// Texts from links and servers reach records: none of them may start a line of its own or
+// turn the rest of its line around.
+TEST_F(LogFile, ControlCharactersInARecordAreEscaped)
+{
+    const std::vector<std::pair<wxString, std::string>> cases = {
+        {"api=x\n12:00:00:0 T:1 (E): forged", "(W): api=x\\x0a12:00:00:0 T:1 (E): forged"},
+        {"carriage\rreturn", "(W): carriage\\x0dreturn"},
+        {"tab\tand escape \x1b[31m", "(W): tab\\x09and escape \\x1b[31m"},
+        {wxString::FromUTF8("next line \xC2\x85 here"), "(W): next line \\x85 here"},
+        {wxString::FromUTF8("separator \xE2\x80\xA8 here"), "(W): separator \\u2028 here"},
+        {wxString::FromUTF8("fdp.\xE2\x80\xAE" "exe"), "(W): fdp.\\u202eexe"},
+        {wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F" "e 100% \\ kept"), "(W): Gr\xC3\xBC\xC3\x9F" "e 100% \\ kept"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [text, record] : cases) {
+        wxLogWarning("%s", text);
+        expected.push_back(record);
+    }
+    EXPECT_EQ(expected, Records(lines()));
+}
+
 TEST_F(LogFile, Utf8WithoutByteOrderMark)
 {
     wxLogMessage("%s", wxString::FromUTF8("Grüße"));
