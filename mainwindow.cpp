@@ -197,12 +197,13 @@ void CMainWindow::OnWorkerFinished(wxThreadEvent&)
 void CMainWindow::OnHtmlwindowLinkClicked(wxHtmlLinkEvent& event)
 {
     const wxString target = event.GetLinkInfo().GetHref();
-    // Only web links reach the browser: the target may come from the server.
+    // The target may come from the server: web links go to the browser, and nothing is ever
+    // loaded into the pane (a file link would replace the pane with a local file).
     if (target.StartsWith("http://") || target.StartsWith("https://")) {
         wxLaunchDefaultBrowser(target);
-        return;
+    } else {
+        wxLogWarning("Link not opened, it is no web link: %s", target);
     }
-    event.Skip();
 }
 
 void CMainWindow::OnAboutClick(wxCommandEvent&)

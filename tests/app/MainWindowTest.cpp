@@ -6,6 +6,7 @@
 #include "MainWindowTestSeam.h"
 #include "SoftHsmToken.h"
 #include "StandinOrchestrator.h"
+#include "TemporaryDirectory.h"
 #include "serverurlsetting.h"
 #include "vantorelsignerapp.h"
 
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -279,6 +281,23 @@ TEST_F(MainWindowTest, CancelAndNoTouchesNoToken)
     EXPECT_EQ(0u, faults.calls("C_Initialize"));
     EXPECT_FALSE(Contains(pane(), "Signing."));
     EXPECT_EQ("", m_window->m_statusText->GetLabel());
+}
+
+// Only web links are opened, and only in the browser: a link from the server must not replace
+// the pane with a local file.
+TEST_F(MainWindowTest, PaneOpensNoOtherLink)
+{
+    const vantorel::testing::TemporaryDirectory directory("app-pane-link-");
+    const std::string file = (directory.path() / "local.html").string();
+    std::ofstream(file) << "<p>local file content</p>";
+    for (const std::string& target : {"file://" + file, file, std::string("ftp://127.0.0.1:1/x.html")}) {
+        SCOPED_TRACE(target);
+        post(WORKER_UPDATE_REQUIRED, wxString::FromUTF8(target));
+        m_window->m_htmlWindow->OnHTMLLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(target)));
+        PumpPending();
+        EXPECT_FALSE(Contains(pane(), "local file content"));
+        EXPECT_TRUE(Contains(pane(), "a newer version of the signing application."));
+    }
 }
 
 TEST_F(MainWindowTest, LinkDuringARunWaitsForItsEnd)
