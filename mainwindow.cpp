@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "appversion.h"
+#include "htmltext.h"
 #include "modelessdialog.h"
 #include "serverorigin.h"
 #include "serverurlsetting.h"
@@ -154,7 +155,17 @@ void CMainWindow::CreateControls()
     Bind(wxEVT_THREAD, &CMainWindow::OnWorkerEvent, this, WORKER_EVENT_ID);
 
     m_serverUrl = ToUtf8(ServerUrlSetting::Read(STARTUP_DEFAULT_SERVER_URL));
-    m_api.SetBaseURL(m_serverUrl);
+    // The stored value passes the rule of the Preferences, or no run starts: a bearer must not
+    // go out in clear text.
+    if (ConfiguredServerIsUsable()) {
+        m_api.SetBaseURL(m_serverUrl);
+    } else {
+        wxLogWarning("The configured server URL (host %s) is refused: only https, or http to this computer.",
+                     wxString::FromUTF8(ServerOrigin::HostForMessage(m_serverUrl)));
+        AppendToPane(wxString::Format(
+            _("The configured server URL %s cannot be used: a server other than this computer must be reached over https. Please enter the server's https URL in the Preferences."),
+            HtmlText::Escape(wxString::FromUTF8(m_serverUrl))));
+    }
 
     iLoadLib(&gs_p11Library);
 

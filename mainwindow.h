@@ -88,6 +88,8 @@ private:
     void OnWaiting();
     void OnDocumentReady();
     void OnFailed(const wxString& message);
+    // False when the configured server URL fails the rule of the Preferences: no run starts then.
+    bool ConfiguredServerIsUsable() const;
     void AppendToPane(const wxString& html);
     void StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&));
     void EndRun();

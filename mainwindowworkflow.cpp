@@ -83,6 +83,10 @@ void CMainWindow::OnLaunchUrl(const wxString& url)
         wxLogMessage("%s", "A signing run is in progress: the new link waits until it ends.");
         return;
     }
+    if (!ConfiguredServerIsUsable()) {
+        AppendToPane(_("The link was not started: the configured server URL cannot be used. Please enter the server's https URL in the Preferences."));
+        return;
+    }
     std::string token, jwt, api;
     if (!ParseUrlParams(url, token, jwt, api)) {
         AppendToPane(_("<br/>Failed to parse parameters."));
@@ -207,6 +211,11 @@ void CMainWindow::EndRun()
 void CMainWindow::AppendToPane(const wxString& html)
 {
     m_htmlWindow->AppendToPage(wxString::Format("<br/>%s", html));
+}
+
+bool CMainWindow::ConfiguredServerIsUsable() const
+{
+    return ServerOrigin::IsAcceptableServerUrl(m_serverUrl);
 }
 
 std::vector<std::string> CMainWindow::TrustedServerUrls() const

@@ -399,6 +399,34 @@ TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
     EXPECT_TRUE(Contains(m_dialogs.shown().back().message, "Failed to accept document for signing: Connection error"));
 }
 
+// The stored server URL meets the rule of the Preferences, or no run starts: the bearer must not
+// go out in clear text to another computer.
+TEST(MainWindowStoredServer, IsCheckedAtStart)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"http://orchestrator.example", false}, {"HTTPS://orchestrator.example", false}, {"ftp://orchestrator.example", false},
+        {"", false}, {"http://127.0.0.1:1", true}, {"https://orchestrator.example", true}};
+    for (const auto& [stored, usable] : cases) {
+        SCOPED_TRACE(stored);
+        ServerUrlSetting::Write(stored);
+        DialogResponder dialogs;
+        wxWeakRef<CMainWindow> window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition,
+                                                        wxSize(-1, 500), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        PumpPending();
+        EXPECT_EQ(!usable, Contains(window->m_htmlWindow->ToText(), "cannot be used"));
+        EXPECT_EQ(usable, window->m_api.configuration->getBaseUrl() == stored);
+        if (!usable) {
+            PostWorkerEvent(*window, WORKER_URL_RECEIVED, "vantorel-signer://sign?token=abc&jwt=xyz");
+            PumpPending();
+            EXPECT_TRUE(Contains(window->m_htmlWindow->ToText(), "The link was not started"));
+            EXPECT_FALSE(MainWindowTestSeam::HasRunningWorkers(*window));
+            EXPECT_EQ("", window->m_token);
+        }
+        window->Close(true);
+        EXPECT_TRUE(PumpUntil([&window] { return !window; }));
+    }
+}
+
 TEST(MainWindowFirstStart, UsesTheStartupDefaultWhilePreferencesProposeTheDialogDefault)
 {
     {
