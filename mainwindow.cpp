@@ -251,10 +251,8 @@ void CMainWindow::OnPreferencesClick(wxCommandEvent&)
     }
     m_serverUrl = url;
     ServerUrlSetting::Write(dialog.GetValue());
-    // A running run keeps the base URL it started with; the new one applies when it ends.
-    if (m_runInProgress) {
-        m_pendingBaseUrl = url;
-    } else {
+    // A running run keeps the base URL it started with; the next run starts from the new one.
+    if (!m_runInProgress) {
         m_api.SetBaseURL(url);
     }
 }

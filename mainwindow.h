@@ -96,13 +96,12 @@ private:
     void ShowError(wxWindow* parent, const wxString& message);
     std::vector<std::string> TrustedServerUrls() const;
 
-    // The configured server URL: stored in the preferences or the start-up default.
+    // The configured server URL: stored in the preferences or the start-up default. Every run
+    // starts from it; a link's base URL applies to its own run only.
     std::string m_serverUrl;
     // From an accepted launch URL until its run ends; a link arriving meanwhile is held.
     bool m_runInProgress;
     wxString m_heldLaunchUrl;
-    // A base URL chosen in the Preferences during a run, applied when the run ends.
-    std::string m_pendingBaseUrl;
     // Set by GetPIN when the token refused the PIN as locked: no retry is offered then.
     bool m_pinLocked;
     // Workers made and not yet finished; GUI thread only.

@@ -102,10 +102,9 @@ void CMainWindow::OnLaunchUrl(const wxString& url)
         return;
     }
     m_token = token;
-    // Before the bearer is stored: a base URL on another origin forgets the bearer.
-    if (!api.empty()) {
-        m_api.SetBaseURL(api);
-    }
+    // Every run starts from the configured server; the link's base URL is for this run only.
+    // Set before the bearer is stored: a base URL on another origin forgets the bearer.
+    m_api.SetBaseURL(api.empty() ? m_serverUrl : api);
     m_api.authorization = "Bearer " + jwt;
     if (!api.empty()) {
         AppendToPane(wxString::Format("<br/>Connecting to: %s", HtmlText::Escape(wxString::FromUTF8(api))));
@@ -198,10 +197,6 @@ void CMainWindow::StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&))
 void CMainWindow::EndRun()
 {
     m_runInProgress = false;
-    if (!m_pendingBaseUrl.empty()) {
-        m_api.SetBaseURL(m_pendingBaseUrl);
-        m_pendingBaseUrl.clear();
-    }
     if (!m_heldLaunchUrl.empty()) {
         PostWorkerEvent(*this, WORKER_URL_RECEIVED, m_heldLaunchUrl);
         m_heldLaunchUrl.clear();

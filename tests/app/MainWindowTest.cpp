@@ -48,6 +48,12 @@ bool Contains(const wxString& text, const wxString& part)
     return text.find(part) != wxString::npos;
 }
 
+// The session's link as the service writes it when it names no server of its own.
+std::string LinkWithoutApi(const StandinSession& session)
+{
+    return "vantorel-signer://sign?token=" + session.token + "&jwt=" + session.jwt;
+}
+
 // The window of the client against the stand-in service (the configured server) and a soft
 // token with the signing key, with a person's dialog answers scripted.
 class MainWindowTest : public ::testing::Test {
@@ -281,6 +287,19 @@ TEST_F(MainWindowTest, CancelAndNoTouchesNoToken)
     EXPECT_EQ(0u, faults.calls("C_Initialize"));
     EXPECT_FALSE(Contains(pane(), "Signing."));
     EXPECT_EQ("", m_window->m_statusText->GetLabel());
+}
+
+// A link's base URL is for its own run: the next link without one goes to the configured
+// server, wherever the facade was sent before.
+TEST_F(MainWindowTest, EveryRunStartsFromTheConfiguredServer)
+{
+    m_window->m_api.SetBaseURL("https://127.0.0.1:1");
+    const StandinSession session = newSession(0);
+    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
+    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
+    ASSERT_TRUE(runEnded("Done."));
+    EXPECT_EQ("verified", m_service.signatureVerdict());
+    EXPECT_EQ(m_service.baseUrl(), m_window->m_api.configuration->getBaseUrl());
 }
 
 // Only web links are opened, and only in the browser: a link from the server must not replace
