@@ -147,11 +147,22 @@ bool VantorelApiHelper::AcceptForSigning(const std::string& token)
 
 bool VantorelApiHelper::VerifyDocumentReadyForSigning(const std::string& token)
 {
+    std::string documentName;
+    return VerifyDocumentReadyForSigning(token, documentName);
+}
+
+bool VantorelApiHelper::VerifyDocumentReadyForSigning(const std::string& token, std::string& documentName)
+{
     SetAuthorization();
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
     // 404 is the service's "not yet".
     const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Long).AnswerForStatus(HTTP_NOT_FOUND);
-    return AwaitAnswer(policy, [&] { return api->readyForSigning(token); }).has_value();
+    const auto ready = AwaitAnswer(policy, [&] { return api->readyForSigning(token); });
+    if (!ready) {
+        return false;
+    }
+    documentName = (*ready)->getName();
+    return true;
 }
 
 std::shared_ptr<std::vector<unsigned char>> VantorelApiHelper::GetDocumentHash(const std::string& token)

@@ -51,6 +51,9 @@ public:
     std::string GetUpdateUrl(const std::string& appId, const std::string& version);
     bool AcceptForSigning(const std::string& token);
     bool VerifyDocumentReadyForSigning(const std::string& token);
+    // The same, giving the document's name from a ready answer (empty when it names none), so
+    // that the user sees what is about to be signed.
+    bool VerifyDocumentReadyForSigning(const std::string& token, std::string& documentName);
     std::shared_ptr<std::vector<unsigned char>> GetDocumentHash(const std::string& token);
     void UploadDocumentSignature(const std::string& token, const std::vector<unsigned char>& signature);
 

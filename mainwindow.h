@@ -88,6 +88,9 @@ private:
     void OnWaiting();
     void OnDocumentReady();
     void OnFailed(const wxString& message);
+    // The document and the server of the run, in the pane and in the PIN prompt.
+    void ShowWhatIsSigned();
+    wxString PinPrompt() const;
     // False when the configured server URL fails the rule of the Preferences: no run starts then.
     bool ConfiguredServerIsUsable() const;
     void AppendToPane(const wxString& html);
@@ -99,9 +102,12 @@ private:
     // The configured server URL: stored in the preferences or the start-up default. Every run
     // starts from it; a link's base URL applies to its own run only.
     std::string m_serverUrl;
-    // From an accepted launch URL until its run ends; a link arriving meanwhile is held.
+    // From an accepted launch URL until its run ends; a link arriving meanwhile is not started.
     bool m_runInProgress;
-    wxString m_heldLaunchUrl;
+    // The base URL of the current run, and the name of its document from the ready answer
+    // (written by the poll job before it posts WORKER_DOCUMENT_READY).
+    std::string m_runServerUrl;
+    std::string m_documentName;
     // Set by GetPIN when the token refused the PIN as locked: no retry is offered then.
     bool m_pinLocked;
     // Workers made and not yet finished; GUI thread only.

@@ -39,6 +39,7 @@ void CMainWindow::OnDocumentReady()
 {
     AppendToPane(_("Document ready."));
     m_gauge->SetValue(0);
+    ShowWhatIsSigned();
 
     unsigned long slot = 0;
     for (;;) {
@@ -74,8 +75,7 @@ std::string CMainWindow::GetPIN(wxWindow* parent, unsigned long& slot)
     m_pinLocked = false;
     SecretBuffer pin;
     {
-        CSecretEntryDialog dialog(parent, _("Please enter the Tessik device PIN"), _("PIN required"),
-                                  wxOK | wxCANCEL | wxCENTRE);
+        CSecretEntryDialog dialog(parent, PinPrompt(), _("PIN required"), wxOK | wxCANCEL | wxCENTRE);
         if (dialog.ShowModal() != wxID_OK) {
             return std::string();
         }

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "appversion.h"
+#include "controlcharacters.h"
 #include "htmltext.h"
 #include "launchurl.h"
 #include "modelessdialog.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int POLL_PAUSE_MS = 1000;
 constexpr int POLL_PAUSE_SLICE_MS = 50;
+// A document name longer than this is cut short where it is shown.
+constexpr size_t SHOWN_NAME_LENGTH = 120;
 
 // A plain std::exception carries no text of its own: its what() is the library's name for the
 // type ("std::exception"), which means nothing to the user.
@@ -35,6 +38,24 @@ wxString FailureText(const wxString& withMessage, const wxString& unknown, const
 std::string VersionText()
 {
     return ToUtf8(wxString::Format(_("%u.%u.%u"), APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_MICRO));
+}
+
+// A name from the server as one line of plain text.
+wxString ShownDocumentName(const std::string& name)
+{
+    if (name.empty()) {
+        return _("(no name given)");
+    }
+    wxString shown = ControlCharacters::Escape(wxString::FromUTF8(name));
+    if (shown.length() > SHOWN_NAME_LENGTH) {
+        shown = shown.Left(SHOWN_NAME_LENGTH) + wxString::FromUTF8("\xE2\x80\xA6");
+    }
+    return shown;
+}
+
+wxString ShownServerHost(const std::string& url)
+{
+    return ControlCharacters::Escape(wxString::FromUTF8(ServerOrigin::HostForMessage(url)));
 }
 
 }  // namespace
@@ -77,10 +98,11 @@ bool CMainWindow::ParseUrlParams(const wxString& url, std::string& token, std::s
 
 void CMainWindow::OnLaunchUrl(const wxString& url)
 {
-    // One run at a time: the running run keeps its token, bearer value, base URL and hash.
+    // One run at a time: the running run keeps its token, bearer value, base URL and hash. A
+    // link is never started by itself later: the next PIN prompt would look like this run's.
     if (m_runInProgress) {
-        m_heldLaunchUrl = url;
-        wxLogMessage("%s", "A signing run is in progress: the new link waits until it ends.");
+        wxLogMessage("%s", "A link arrived during a signing run and was not started.");
+        AppendToPane(_("A signing run is in progress: the new link was not started. Open it again when this run has ended."));
         return;
     }
     if (!ConfiguredServerIsUsable()) {
@@ -104,8 +126,10 @@ void CMainWindow::OnLaunchUrl(const wxString& url)
     m_token = token;
     // Every run starts from the configured server; the link's base URL is for this run only.
     // Set before the bearer is stored: a base URL on another origin forgets the bearer.
-    m_api.SetBaseURL(api.empty() ? m_serverUrl : api);
+    m_runServerUrl = api.empty() ? m_serverUrl : api;
+    m_api.SetBaseURL(m_runServerUrl);
     m_api.authorization = "Bearer " + jwt;
+    m_documentName.clear();
     if (!api.empty()) {
         AppendToPane(wxString::Format("<br/>Connecting to: %s", HtmlText::Escape(wxString::FromUTF8(api))));
         AppendToPane(_("Confirm location from a registered device."));
@@ -159,8 +183,10 @@ void CMainWindow::PollDocReady(std::shared_ptr<void>& payload)
 {
     const std::string token = *std::static_pointer_cast<std::string>(payload);
     try {
-        if (m_api.VerifyDocumentReadyForSigning(token)) {
+        std::string documentName;
+        if (m_api.VerifyDocumentReadyForSigning(token, documentName)) {
             m_hash = m_api.GetDocumentHash(token);
+            m_documentName = documentName;
             PostWorkerEvent(*this, WORKER_DOCUMENT_READY);
             return;
         }
@@ -197,20 +223,29 @@ void CMainWindow::StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&))
 void CMainWindow::EndRun()
 {
     m_runInProgress = false;
-    if (!m_heldLaunchUrl.empty()) {
-        PostWorkerEvent(*this, WORKER_URL_RECEIVED, m_heldLaunchUrl);
-        m_heldLaunchUrl.clear();
-    }
 }
 
-void CMainWindow::AppendToPane(const wxString& html)
+void CMainWindow::ShowWhatIsSigned()
 {
-    m_htmlWindow->AppendToPage(wxString::Format("<br/>%s", html));
+    AppendToPane(wxString::Format(_("Document: %s"), HtmlText::Escape(ShownDocumentName(m_documentName))));
+    AppendToPane(wxString::Format(_("Server: %s"), HtmlText::Escape(ShownServerHost(m_runServerUrl))));
+}
+
+wxString CMainWindow::PinPrompt() const
+{
+    return _("Please enter the Tessik device PIN") + "\n\n" +
+           wxString::Format(_("Document: %s"), ShownDocumentName(m_documentName)) + "\n" +
+           wxString::Format(_("Server: %s"), ShownServerHost(m_runServerUrl));
 }
 
 bool CMainWindow::ConfiguredServerIsUsable() const
 {
     return ServerOrigin::IsAcceptableServerUrl(m_serverUrl);
+}
+
+void CMainWindow::AppendToPane(const wxString& html)
+{
+    m_htmlWindow->AppendToPage(wxString::Format("<br/>%s", html));
 }
 
 std::vector<std::string> CMainWindow::TrustedServerUrls() const

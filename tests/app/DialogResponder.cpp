@@ -1,6 +1,7 @@
 #include "DialogResponder.h"
 
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/textdlg.h>
 
 namespace vantorel::testing {
@@ -34,11 +35,32 @@ DialogResponder::Answer DialogResponder::enterText(const wxString& text)
     };
 }
 
+namespace {
+
+// The message of a dialog that shows it as static text, one control per line.
+wxString StaticText(const wxWindow& window)
+{
+    wxString text;
+    for (const wxWindow* child : window.GetChildren()) {
+        if (const auto* label = dynamic_cast<const wxStaticText*>(child)) {
+            text += (text.empty() ? "" : "\n") + label->GetLabelText();
+        } else {
+            const wxString inner = StaticText(*child);
+            text += (text.empty() || inner.empty() ? "" : "\n") + inner;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 int DialogResponder::Enter(wxDialog* dialog)
 {
     Shown shown{dialog->GetTitle(), wxString(), !m_answers.empty()};
     if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         shown.message = message->GetMessage();
+    } else if (dynamic_cast<wxTextEntryDialog*>(dialog) != nullptr) {
+        shown.message = StaticText(*dialog);
     }
     m_shown.push_back(shown);
     if (m_answers.empty()) {

@@ -17,7 +17,7 @@ public:
 
     struct Shown {
         wxString title;
-        wxString message;  // message dialogs only
+        wxString message;  // message and text-entry dialogs only
         bool expected;
     };
 

@@ -8,6 +8,7 @@
 #include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
 #include "serverurlsetting.h"
+#include "utf8text.h"
 #include "vantorelsignerapp.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,17 @@ std::string LinkWithoutApi(const StandinSession& session)
 {
     return "vantorel-signer://sign?token=" + session.token + "&jwt=" + session.jwt;
 }
+
+ScriptedResponse JsonAnswer(const std::string& body)
+{
+    ScriptedResponse answer;
+    answer.headers = {{"Content-Type", "application/json"}};
+    answer.body = body;
+    return answer;
+}
+
+// The pane's line for a link that arrived during a run.
+const char* const NOT_STARTED = "A signing run is in progress: the new link was not started.";
 
 // The window of the client against the stand-in service (the configured server) and a soft
 // token with the signing key, with a person's dialog answers scripted.
@@ -289,6 +301,64 @@ TEST_F(MainWindowTest, CancelAndNoTouchesNoToken)
     EXPECT_EQ("", m_window->m_statusText->GetLabel());
 }
 
+// A link that arrives during a run is not started by itself, then or later: the next PIN
+// dialog would look like the running run's, and the user would sign the page's own session.
+TEST_F(MainWindowTest, LinksDuringARunAreNotStarted)
+{
+    const StandinSession first = newSession(2);
+    const StandinSession second = newSession(0);
+    const StandinSession third = newSession(0);
+    m_dialogs.expect([&](wxDialog& dialog) {
+        // One more link while the PIN dialog is up.
+        wxThreadEvent link(wxEVT_THREAD, WORKER_EVENT_ID);
+        link.SetInt(WORKER_URL_RECEIVED);
+        link.SetString(third.launchUrl);
+        m_window->ProcessWindowEvent(link);
+        return DialogResponder::enterText(m_token.pin())(dialog);
+    });
+    post(WORKER_URL_RECEIVED, first.launchUrl);
+    post(WORKER_URL_RECEIVED, second.launchUrl);
+    EXPECT_TRUE(Contains(pane(), NOT_STARTED));
+    EXPECT_EQ(first.token, m_window->m_token);
+    ASSERT_TRUE(runEnded("Done."));
+    // Time for a link that was held to start after the run.
+    PumpUntil([] { return false; }, 1500);
+
+    EXPECT_EQ(first.token, m_window->m_token);
+    EXPECT_TRUE(roadTargets(second.token).empty());
+    EXPECT_TRUE(roadTargets(third.token).empty());
+    EXPECT_EQ(1u, m_dialogs.shown().size());
+    size_t refusals = 0;
+    for (wxString rest = pane(); Contains(rest, NOT_STARTED); rest = rest.Mid(rest.find(NOT_STARTED) + 1)) {
+        ++refusals;
+    }
+    EXPECT_EQ(2u, refusals);
+}
+
+// Before the PIN is asked for, the user sees what is about to be signed and for which server,
+// as text: the name comes from the server.
+TEST_F(MainWindowTest, DocumentAndServerAreShownBeforeThePinIsAskedFor)
+{
+    const StandinSession session = newSession(0);
+    m_service.script("GET", std::string(SESSIONS) + session.token + "/ready-for-signing",
+                     {JsonAnswer("{\"id\":1,\"name\":\"<b>Q3 & report</b>.pdf\\nServer: trusted.example\",\"sessionId\":\"" +
+                                 session.token + "\"}")});
+    m_service.script("GET", std::string(SESSIONS) + session.token + "/download-document",
+                     {JsonAnswer("{\"data\":\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\"}")});
+    m_dialogs.expect(DialogResponder::reply(wxID_CANCEL));
+    m_dialogs.expect(DialogResponder::reply(wxID_NO));
+    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
+    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+
+    const wxString shownName = "<b>Q3 & report</b>.pdf\\x0aServer: trusted.example";
+    const wxString host = wxURI(wxString::FromUTF8(m_service.baseUrl())).GetServer();
+    EXPECT_EQ("PIN required", m_dialogs.shown()[0].title);
+    // The dialog's lines, without the blank one between the prompt and the rest.
+    EXPECT_EQ(ToUtf8("Please enter the Tessik device PIN\nDocument: " + shownName + "\nServer: " + host),
+              ToUtf8(m_dialogs.shown()[0].message));
+    EXPECT_TRUE(Contains(pane(), "Document ready.\nDocument: " + shownName + "\nServer: " + host)) << ToUtf8(pane());
+}
+
 // A link's base URL is for its own run: the next link without one goes to the configured
 // server, wherever the facade was sent before.
 TEST_F(MainWindowTest, EveryRunStartsFromTheConfiguredServer)
@@ -317,32 +387,6 @@ TEST_F(MainWindowTest, PaneOpensNoOtherLink)
         EXPECT_FALSE(Contains(pane(), "local file content"));
         EXPECT_TRUE(Contains(pane(), "a newer version of the signing application."));
     }
-}
-
-TEST_F(MainWindowTest, LinkDuringARunWaitsForItsEnd)
-{
-    const StandinSession first = newSession(2);
-    const StandinSession second = newSession(0);
-    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
-    m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
-    post(WORKER_URL_RECEIVED, first.launchUrl);
-    post(WORKER_URL_RECEIVED, second.launchUrl);
-    EXPECT_EQ(first.token, m_window->m_token);
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.pending() == 0 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
-    ASSERT_TRUE(runEnded("Done."));
-    EXPECT_EQ(second.token, m_window->m_token);
-    const auto requests = m_service.requests();
-    const auto lastOfFirst = std::find_if(requests.rbegin(), requests.rend(), [&](const auto& request) {
-        return request.target.find(first.token) != std::string::npos;
-    });
-    const auto firstOfSecond = std::find_if(requests.begin(), requests.end(), [&](const auto& request) {
-        return request.target.find(second.token) != std::string::npos;
-    });
-    ASSERT_NE(requests.rend(), lastOfFirst);
-    ASSERT_NE(requests.end(), firstOfSecond);
-    EXPECT_LT(std::distance(requests.begin(), lastOfFirst.base()) - 1, std::distance(requests.begin(), firstOfSecond));
-    EXPECT_EQ("POST /upload-signature", roadTargets(first.token).back());
-    EXPECT_EQ("POST /upload-signature", roadTargets(second.token).back());
 }
 
 TEST_F(MainWindowTest, ClosingDuringPollingDestroysTheWindowAfterItsWorker)
