@@ -56,6 +56,8 @@ public:
 
     // Posts a progress line (HTML) to this window unless it is closing.
     void SendMessage(const wxString& text);
+    // False once the window is closing: a link posted then would be dropped unseen.
+    bool TakesLaunchUrls() const { return !m_closing; }
 
     bool ParseUrlParams(const wxString& url, std::string& token, std::string& jwt, std::string& api);
     void AcceptDoc(std::shared_ptr<void>& payload);

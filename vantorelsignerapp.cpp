@@ -101,6 +101,10 @@ bool VantorelVaduru::OnInit()
     }
     OpenLogFile(dataDirectory);
     wxLogMessage("%s V%s starting...", APP_NAME, wxString::Format("%u.%u", APP_VERSION_MAJOR, APP_VERSION_MINOR));
+    if (!m_handOverRefusal.empty()) {
+        wxLogMessage("The running client did not take the link (%s): this start runs a client of its own.",
+                     wxString::FromUTF8(m_handOverRefusal));
+    }
 
     if (!wxApp::OnInit()) {
         return false;
@@ -114,13 +118,16 @@ bool VantorelVaduru::OnInit()
     auto* window = new CMainWindow(nullptr, ID_CMAINWINDOW, _(APP_NAME), wxDefaultPosition, wxSize(-1, 500),
                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->Show(true);
-    // Links arrive on the socket's thread; the GUI thread decides whether one is taken.
-    m_singleInstance->ListenForLaunchUrls(
-        [this](const std::string& link, const std::shared_ptr<LinkVerdict>& verdict) {
-            CallAfter([this, link, verdict] {
-                verdict->Decide([&] { return PostLaunchUrl(wxString::FromUTF8(link)); });
+    // Links arrive on the socket's thread; the GUI thread decides whether one is taken. A start
+    // that runs beside a closing client leaves the socket to that one.
+    if (m_handOverRefusal.empty()) {
+        m_singleInstance->ListenForLaunchUrls(
+            [this](const std::string& link, const std::shared_ptr<LinkVerdict>& verdict) {
+                CallAfter([this, link, verdict] {
+                    verdict->Decide([&] { return PostLaunchUrl(wxString::FromUTF8(link)); });
+                });
             });
-        });
+    }
     return true;
 }
 
@@ -143,11 +150,15 @@ void VantorelVaduru::MacOpenURL(const wxString& url)
 bool VantorelVaduru::PostLaunchUrl(const wxString& url)
 {
     wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
-    wxWindow* top = GetTopWindow();
-    if (top == nullptr) {
+    auto* window = dynamic_cast<CMainWindow*>(GetTopWindow());
+    if (window == nullptr) {
         return false;
     }
-    PostWorkerEvent(*top, WORKER_URL_RECEIVED, url);
+    if (!window->TakesLaunchUrls()) {
+        wxLogMessage("%s", "A link arrived while the window was closing and was not taken.");
+        return false;
+    }
+    PostWorkerEvent(*window, WORKER_URL_RECEIVED, url);
     return true;
 }
 
@@ -188,10 +199,10 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
         return true;
     }
     m_handOverStatus = HandOverToRunningClient();
-    return false;
+    return !m_handOverStatus;
 }
 
-int VantorelVaduru::HandOverToRunningClient()
+std::optional<int> VantorelVaduru::HandOverToRunningClient()
 {
     const wxString url = argc > 1 ? argv[1] : wxString();
     if (url.empty()) {
@@ -199,9 +210,14 @@ int VantorelVaduru::HandOverToRunningClient()
         return EXIT_SUCCESS;
     }
     std::string error;
-    if (m_singleInstance->HandOver(ToUtf8(url), error) != SingleInstance::Handover::Taken) {
-        std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error << std::endl;
-        return EXIT_FAILURE;
+    switch (m_singleInstance->HandOver(ToUtf8(url), error)) {
+    case SingleInstance::Handover::Taken: return EXIT_SUCCESS;
+    case SingleInstance::Handover::Refused:
+        // A closing client refuses links; the link is this start's to run rather than lost.
+        m_handOverRefusal = error;
+        return std::nullopt;
+    case SingleInstance::Handover::NoAnswer: break;
     }
-    return EXIT_SUCCESS;
+    std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error << std::endl;
+    return EXIT_FAILURE;
 }

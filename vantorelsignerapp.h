@@ -33,6 +33,9 @@ public:
     // Posts a launch URL to the main window; dropped when the window is gone. On Linux a second
     // start of the client hands its URL here.
     virtual void MacOpenURL(const wxString& url);
+    // MacOpenURL's work; false when no window takes the URL: there is none, or it is closing
+    // and would drop it (a later start then runs a client of its own for it).
+    bool PostLaunchUrl(const wxString& url);
     bool OnCmdLineError(wxCmdLineParser& parser) override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
@@ -42,13 +45,14 @@ private:
     void OpenLogFile(const wxString& directory);
     // True when this process should go on; false after handing the URL to a running client.
     bool BecomeSingleInstance(const wxString& dataDirectory);
-    // Exit status of a start that found a client running: success when that client took the link.
-    int HandOverToRunningClient();
-    // MacOpenURL's work; false when there is no window to take the URL.
-    bool PostLaunchUrl(const wxString& url);
+    // Exit status of a start that found a client running: success when that client took the
+    // link. None when the running client refused it: this start then runs a client of its own.
+    std::optional<int> HandOverToRunningClient();
 
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::optional<int> m_handOverStatus;
+    // Why the running client did not take this start's link, when it refused it.
+    std::string m_handOverRefusal;
 
     wxDECLARE_CLASS(VantorelVaduru);
     wxDECLARE_NO_COPY_CLASS(VantorelVaduru);

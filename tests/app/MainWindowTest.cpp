@@ -437,6 +437,29 @@ TEST_F(MainWindowTest, ClosingDuringAnUnansweredRequestCancelsIt)
     ASSERT_TRUE(PumpUntil([this] { return !m_window; }));
 }
 
+// A closing window would drop a link unseen: it refuses it, so that the start that brought the
+// link runs a client of its own; the request in flight is cancelled and the window goes.
+TEST_F(MainWindowTest, ClosingWindowRefusesLinks)
+{
+    web::http::client::http_client_config settings;
+    settings.set_timeout(std::chrono::minutes(10));
+    m_window->m_api.configuration->setHttpConfig(settings);
+    const StandinSession session = newSession(0);
+    const StandinSession later = newSession(0);
+    ScriptedResponse unanswered = JsonAnswer("{}");
+    unanswered.delayMs = 120000;
+    m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {unanswered});
+    post(WORKER_URL_RECEIVED, session.launchUrl);
+    ASSERT_TRUE(PumpUntil([&] { return !roadTargets(session.token).empty(); }));
+
+    m_window->Close();
+    ASSERT_TRUE(m_window);
+    EXPECT_FALSE(wxGetApp().PostLaunchUrl(later.launchUrl));
+
+    ASSERT_TRUE(PumpUntil([this] { return !m_window; }));
+    EXPECT_TRUE(roadTargets(later.token).empty());
+}
+
 TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
 {
     const wxString stored = ServerUrlSetting::Read("absent");

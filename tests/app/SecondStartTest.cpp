@@ -11,6 +11,7 @@
 
 #include <wx/stdpaths.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -34,6 +36,24 @@ using vantorel::testing::TemporaryDirectory;
 
 const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
 const std::string LINK = "vantorel-signer://sign?token=tok-2&jwt=" + JWT;
+
+// True when a log file in the client's data directory holds the text.
+bool DataDirectoryLogMentions(const std::string& text)
+{
+    const std::filesystem::path directory(ToUtf8(wxStandardPaths::Get().GetUserDataDir()));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        if (entry.path().extension() != ".log") {
+            continue;
+        }
+        std::ifstream file(entry.path());
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (content.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string CommandLineOf(pid_t pid)
 {
@@ -72,8 +92,8 @@ protected:
             }));
     }
 
-    // Runs the client program with the arguments; its exit status.
-    int start(std::vector<std::string> arguments)
+    // Starts the client program with the arguments.
+    pid_t spawn(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), VANTOREL_SIGNER_PATH);
         std::vector<char*> argv;
@@ -84,6 +104,13 @@ protected:
         pid_t child = 0;
         EXPECT_EQ(0, ::posix_spawn(&child, VANTOREL_SIGNER_PATH, nullptr, nullptr, argv.data(), environ));
         m_child = child;
+        return child;
+    }
+
+    // Runs the client program with the arguments; its exit status.
+    int start(std::vector<std::string> arguments)
+    {
+        const pid_t child = spawn(std::move(arguments));
         int status = 0;
         EXPECT_EQ(child, ::waitpid(child, &status, 0));
         EXPECT_TRUE(WIFEXITED(status));
@@ -112,10 +139,22 @@ TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
-TEST_F(SecondStart, RefusedLinkEndsTheStartWithFailure)
+// A running client refuses links while it closes; the link is not lost: the start that
+// brought it runs a client of its own.
+TEST_F(SecondStart, RefusedLinkMakesTheStartRunAClientOfItsOwn)
 {
     listen(false);
-    EXPECT_EQ(EXIT_FAILURE, start({LINK}));
+    const pid_t child = spawn({LINK});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    bool runsAClient = false;
+    int status = 0;
+    while (!runsAClient && ::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        runsAClient = DataDirectoryLogMentions("this start runs a client of its own");
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(runsAClient) << "the start ended or gave no sign of a client of its own";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
