@@ -4,13 +4,16 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-// glibc's own free, which the replacement below passes every block on to.
+// glibc's own functions, which the replacements below pass every call on to.
 extern "C" void __libc_free(void* pointer);
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_realloc(void* pointer, std::size_t size);
 
 namespace {
 
@@ -54,6 +57,37 @@ extern "C" void free(void* pointer) noexcept
         g_hits.fetch_add(1, std::memory_order_relaxed);
     }
     __libc_free(pointer);
+}
+
+// A block handed out while the watch is armed starts clean: bytes that an earlier owner left in
+// that memory (a copy freed before the watch was armed) must not count as a copy freed while
+// armed.
+extern "C" void* malloc(std::size_t size) noexcept
+{
+    void* block = __libc_malloc(size);
+    if (block != nullptr && g_armed.load(std::memory_order_acquire)) {
+        std::memset(block, 0, malloc_usable_size(block));
+    }
+    return block;
+}
+
+// While armed, a moved block goes through the two functions above, so its new tail is clean and
+// its old place is looked into.
+extern "C" void* realloc(void* pointer, std::size_t size) noexcept
+{
+    if (pointer == nullptr || !g_armed.load(std::memory_order_acquire)) {
+        return __libc_realloc(pointer, size);
+    }
+    if (size == 0) {
+        free(pointer);
+        return nullptr;
+    }
+    void* block = malloc(size);
+    if (block != nullptr) {
+        std::memcpy(block, pointer, std::min(size, malloc_usable_size(pointer)));
+        free(pointer);
+    }
+    return block;
 }
 
 namespace vantorel::testing {
