@@ -2,23 +2,18 @@
 // outside the buffers, and the decoder's answer is consistent: an accepted text is the
 // canonical encoding of what it decoded to, a too-small buffer reports the full length, and a
 // refused text writes nothing.
+#include "FuzzInput.h"
 #include "webauthn.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzz::check;
 
 void checkRoundTrip(const char* text, std::size_t textLength, const std::uint8_t* bytes, std::size_t byteCount)
 {

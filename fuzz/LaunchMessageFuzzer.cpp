@@ -1,22 +1,17 @@
 // The single-instance socket's reader on any bytes, arriving in pieces of any size: it never
 // keeps more than the cap, the pieces do not change what it reads, and what it completes is a
 // line that a later start could have sent.
+#include "FuzzInput.h"
 #include "launchmessage.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzz::check;
 
 LaunchMessageReader readInPieces(const char* bytes, std::size_t size, std::size_t piece, std::size_t cap)
 {

@@ -2,6 +2,7 @@
 // CKA_EC_PARAMS value and a CKA_EC_POINT value; the same two values are also read as an RSA
 // public exponent and modulus. Whatever the bytes: no access outside them, and what loads is
 // consistent.
+#include "FuzzInput.h"
 #include "EcCurve.h"
 #include "PublicKeyDecoding.h"
 
@@ -9,17 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzz::check;
 
 void loadEcKey(std::vector<unsigned char>& ecParams, std::vector<unsigned char>& ecPoint)
 {

@@ -6,6 +6,7 @@ packages=(
   libwxgtk3.2-dev libcpprest-dev libboost-dev libboost-system-dev libssl-dev openssl
   libmbedtls-dev libfido2-dev libcbor-dev libpsl-dev libp11-kit-dev softhsm2
   libengine-pkcs11-openssl opensc xvfb xdotool imagemagick x11-apps python3 python3-xlib
+  clang libclang-rt-14-dev llvm
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one sanitizer configuration of the sources with clang, building only
+# the targets named.
+#   scripts/sanitizer-tree.sh address|thread BUILD_DIR TARGET...
+# "address" is AddressSanitizer with LeakSanitizer and UBSan, and carries the fuzz targets too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sanitizer=$1 build_dir=$2
+shift 2
+options=(-DVANTOREL_SANITIZE="$sanitizer")
+if [[ $sanitizer == address ]]; then
+  options+=(-DVANTOREL_FUZZ=ON)
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${options[@]}" >/dev/null
+cmake --build "$build_dir" --parallel --target "$@"
