@@ -8,11 +8,16 @@
 #define STANDIN_EXPORT __attribute__((visibility("default")))
 
 // Each name gets a stub of its own (kept apart from identical-code folding) so that a caller
-// can tell the entry points apart by address.
+// can tell the entry points apart by address. Clang folds no identical functions by itself.
+#if defined(__clang__)
+#define STANDIN_NOT_FOLDED __attribute__((noinline))
+#else
+#define STANDIN_NOT_FOLDED __attribute__((noipa))
+#endif
 #define DEVICE_ENTRY_POINT(returnType, name, result)                                     \
     namespace {                                                                          \
     using name##Pointer = returnType (*)();                                              \
-    __attribute__((noipa)) returnType name##Stub() { return result; }                    \
+    STANDIN_NOT_FOLDED returnType name##Stub() { return result; }                        \
     }                                                                                    \
     extern "C" name##Pointer resolve_##name()                                            \
     {                                                                                    \

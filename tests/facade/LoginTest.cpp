@@ -336,7 +336,9 @@ TEST_F(LoginTest, WaitForAnAuthenticatorIsBoundedBySeconds)
     for (const auto& [seconds, attempts] : {std::pair{0, 1}, std::pair{1, 10}, std::pair{-3, 1}}) {
         const WalkObserver observer;
         CapturedLog log;
-        EXPECT_EQ(messageOf([&] { api.Login(EMAIL, seconds); }), "Failed to get assertion.");
+        // A lambda may not capture a structured binding in C++17 (clang refuses it).
+        const int wait = seconds;
+        EXPECT_EQ(messageOf([&] { api.Login(EMAIL, wait); }), "Failed to get assertion.");
         EXPECT_EQ(observer.walks, attempts) << seconds;
         EXPECT_TRUE(log.contains(wxLOG_Error, "webauthn_assert_get returned: 4"));
     }
