@@ -27,16 +27,11 @@ list(TRANSFORM VANTOREL_APP_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set(VANTOREL_APP_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 set(VANTOREL_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/appversion.h.in ${VANTOREL_GENERATED_DIR}/appversion.h @ONLY)
-# vantorel_add_app_library(name): the application's sources as one static library; the tests
-# build a second one under AddressSanitizer.
-function(vantorel_add_app_library name)
-  add_library(${name} STATIC ${VANTOREL_APP_SOURCES})
-  target_include_directories(${name} PUBLIC ${VANTOREL_APP_DIR} PRIVATE ${VANTOREL_GENERATED_DIR})
-  target_link_libraries(${name} PUBLIC
-    vantorel_wxgui vantorel_common vantorel_facade cryptoutils vokt)
-  vantorel_warnings(${name})
-endfunction()
-vantorel_add_app_library(vantorel_app)
+add_library(vantorel_app STATIC ${VANTOREL_APP_SOURCES})
+target_include_directories(vantorel_app PUBLIC ${VANTOREL_APP_DIR} PRIVATE ${VANTOREL_GENERATED_DIR})
+target_link_libraries(vantorel_app PUBLIC
+  vantorel_wxgui vantorel_common vantorel_facade cryptoutils vokt)
+vantorel_warnings(vantorel_app)
 
 # The toolkit finds the resources in <prefix>/share/<app name> when the program runs from
 # <prefix>/bin: the build tree gets the same layout, so a build runs like an installation.

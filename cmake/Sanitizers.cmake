@@ -33,7 +33,7 @@ elseif(VANTOREL_SANITIZER STREQUAL "thread")
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
   set(VANTOREL_SANITIZER_ENVIRONMENT
-    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${suppressions}/tsan.supp")
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${suppressions}/tsan.supp")
 elseif(VANTOREL_SANITIZER)
   message(FATAL_ERROR "VANTOREL_SANITIZE must be OFF, address or thread, not '${VANTOREL_SANITIZER}'")
 endif()

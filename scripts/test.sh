@@ -6,5 +6,14 @@ bash scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" --parallel
-cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" --no-tests=error
+(cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --no-tests=error)
+
+# Sanitizer configurations of the same sources, each building only what its tests need: the
+# fuzz targets (a few seconds each), the window's closing tests and the end-to-end road under
+# AddressSanitizer; the facade and window tests under ThreadSanitizer.
+bash scripts/sanitizer-tree.sh address "$build_dir-asan" fuzzers app_tests vantorel-signer vokt_standin
+ctest --test-dir "$build_dir-asan" --output-on-failure --parallel "$(nproc)" --no-tests=error \
+  -R '^(fuzz_.*|MainWindowTest\.Closing.*|e2e_sign)$'
+bash scripts/sanitizer-tree.sh thread "$build_dir-tsan" facade_tests app_tests
+ctest --test-dir "$build_dir-tsan" --output-on-failure --parallel "$(nproc)" --no-tests=error \
+  -L '^(facade_tests|app_tests)$'
