@@ -20,7 +20,9 @@ bash scripts/sanitizer-tree.sh address "$build_dir" "${targets[@]/%/_fuzzer}" >/
 
 # Sanitizer options as the tree's tests get them.
 while IFS= read -r line; do
-  [[ $line =~ ^set\(ENV\{([A-Z_]+)\}\ \"(.*)\"\)$ ]] && export "${BASH_REMATCH[1]}=${BASH_REMATCH[2]}"
+  if [[ $line =~ ^set\(ENV\{([A-Z_]+)\}\ \"(.*)\"\)$ ]]; then
+    export "${BASH_REMATCH[1]}=${BASH_REMATCH[2]}"
+  fi
 done <"$build_dir/SanitizerEnvironment.cmake"
 
 run_target() {

@@ -9,11 +9,13 @@ cmake --build "$build_dir" --parallel
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --no-tests=error)
 
 # Sanitizer configurations of the same sources, each building only what its tests need: the
-# fuzz targets (a few seconds each), the window's closing tests and the end-to-end road under
-# AddressSanitizer; the facade and window tests under ThreadSanitizer.
-bash scripts/sanitizer-tree.sh address "$build_dir-asan" fuzzers app_tests vantorel-signer vokt_standin
+# fuzz targets (a few seconds each), the window's closing tests, the token CSRs that fail
+# half-way and the end-to-end road under AddressSanitizer; the facade and window tests under
+# ThreadSanitizer.
+bash scripts/sanitizer-tree.sh address "$build_dir-asan" \
+  fuzzers app_tests cryptoutils_tests vantorel-signer vokt_standin
 ctest --test-dir "$build_dir-asan" --output-on-failure --parallel "$(nproc)" --no-tests=error \
-  -R '^(fuzz_.*|MainWindowTest\.Closing.*|e2e_sign)$'
+  -R '^(fuzz_.*|MainWindowTest\.Closing.*|TokenCsr(Pair)?FaultTest\..*|e2e_sign)$'
 bash scripts/sanitizer-tree.sh thread "$build_dir-tsan" facade_tests app_tests
 ctest --test-dir "$build_dir-tsan" --output-on-failure --parallel "$(nproc)" --no-tests=error \
   -L '^(facade_tests|app_tests)$'
