@@ -103,6 +103,11 @@ void VantorelApiHelper::EndCall()
     cookie = m_cookies->Value();
 }
 
+void VantorelApiHelper::StartHttpRuntime()
+{
+    orchestrator::api::HttpRuntime::start();
+}
+
 bool VantorelApiHelper::WaitForRequestsToEnd(std::chrono::milliseconds limit)
 {
     return orchestrator::api::HttpRuntime::waitForRequests(limit);

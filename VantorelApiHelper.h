@@ -70,6 +70,9 @@ public:
     // value the service issued.
     void Login(const std::string& email, int timeoutSeconds);
 
+    // Starts, off the calling thread, what the first request of the process would otherwise
+    // wait for: the HTTP library's threads and the parsed trust store. Early at start-up.
+    static void StartHttpRuntime();
     // For the end of the process, once no facade is left: waits, at most `limit`, until the HTTP
     // library has let go of every request (a cancelled one may still hold its connection on the
     // library's threads), so that nothing of it runs while the process exits. True when none is

@@ -1,5 +1,6 @@
 #include "vantorelsignerapp.h"
 
+#include "VantorelApiHelper.h"
 #include "appversion.h"
 #include "launchurl.h"
 #include "logfilename.h"
@@ -99,6 +100,8 @@ bool VantorelVaduru::OnInit()
         // No window: OnRun ends the process with the hand-over's exit status.
         return true;
     }
+    // Ready by the time the window's first request goes out.
+    VantorelApiHelper::StartHttpRuntime();
     OpenLogFile(dataDirectory);
     wxLogMessage("%s V%s starting...", APP_NAME, wxString::Format("%u.%u", APP_VERSION_MAJOR, APP_VERSION_MINOR));
     if (!m_handOverRefusal.empty()) {

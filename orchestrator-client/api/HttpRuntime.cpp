@@ -1,9 +1,12 @@
 #include "api/HttpRuntime.h"
 
+#include "api/SharedTrustStore.h"
+
 #include <openssl/ssl.h>
 #include <pplx/threadpool.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -55,13 +58,30 @@ OpenRequests& openRequests()
 
 } // namespace
 
-void HttpRuntime::prepare()
+void HttpRuntime::prepare(std::size_t poolThreads)
 {
     static std::once_flag prepared;
-    std::call_once(prepared, [] {
+    std::call_once(prepared, [poolThreads] {
         OPENSSL_init_ssl(0, nullptr);
-        crossplat::threadpool::shared_instance();
+        try
+        {
+            crossplat::threadpool::initialize_with_threads(poolThreads);
+        }
+        catch (const std::exception&)
+        {
+            // The program made the pool itself, at the size it chose.
+        }
         openRequests();
+    });
+}
+
+void HttpRuntime::start()
+{
+    prepare();
+    crossplat::threadpool::shared_instance().service().post([] {
+        SharedTrustStore::preload();
+        // The first TLS context fetches OpenSSL's algorithms; later ones find them cached.
+        SSL_CTX_free(SSL_CTX_new(TLS_client_method()));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cpprest/http_msg.h>
 
 #include <chrono>
+#include <cstddef>
 
 namespace orchestrator {
 namespace api {
@@ -18,8 +19,16 @@ public:
     // in the reverse order of their registration, and OpenSSL and the task pool each register
     // theirs on first use; OpenSSL is therefore set up first, so that at exit the pool's
     // threads are stopped and joined, and what they still held is freed, before OpenSSL frees
-    // its own state.
-    static void prepare();
+    // its own state. The pool gets poolThreads threads, unless the program made it before: the
+    // client makes one request at a time, and a few threads run its exchange and the
+    // continuations that check and convert the answer (the library's default is 40, all
+    // started at once).
+    static void prepare(std::size_t poolThreads = 4);
+
+    // prepare(), then, on the task pool and off the calling thread, what the first request
+    // would otherwise wait for: OpenSSL's tables for a TLS context and the parsed trust store
+    // (SharedTrustStore). Early at start-up; together they take tens of milliseconds.
+    static void start();
 
     // Notes a request handed to the library, for waitForRequests.
     static void track(const web::http::http_request& request);

@@ -165,15 +165,26 @@ void freeLookupData(X509_LOOKUP* lookup)
 }
 
 // The parsed trust files of this process and the lookup method that hands them out. A file
-// that one thread is parsing is waited for by the others.
+// that one thread is parsing is waited for by the others. Users hold a reference while they
+// work: a thread of the HTTP library may still be parsing while the program exits.
 class Registry
 {
 public:
-    static Registry& instance()
+    static std::shared_ptr<Registry> instance()
     {
-        static Registry registry;
+        static const auto registry = std::make_shared<Registry>();
         return registry;
     }
+
+    Registry()
+    {
+        // OpenSSL registers its clean-up at exit now, ahead of this object's destructor, so the
+        // certificates are freed while OpenSSL is still there.
+        OPENSSL_init_ssl(0, nullptr);
+    }
+
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
 
     SharedCertificates certificates(const TrustFileVersion& version)
     {
@@ -214,7 +225,21 @@ public:
         return parsed.get();
     }
 
-    X509_LOOKUP_METHOD* method() const { return m_Method; }
+    // Made once and kept, reachable, to the very end of the process: contexts that threads of
+    // the HTTP library free while the process exits still call on it.
+    static X509_LOOKUP_METHOD* method()
+    {
+        static X509_LOOKUP_METHOD* const lookup = [] {
+            X509_LOOKUP_METHOD* made = X509_LOOKUP_meth_new("certificates of the shared trust file");
+            if (made != nullptr)
+            {
+                X509_LOOKUP_meth_set_get_by_subject(made, getBySubject);
+                X509_LOOKUP_meth_set_free(made, freeLookupData);
+            }
+            return made;
+        }();
+        return lookup;
+    }
 
 private:
     static constexpr size_t kFilesKept = 4;
@@ -225,46 +250,28 @@ private:
         std::shared_future<SharedCertificates> certificates;
     };
 
-    Registry()
-    {
-        // OpenSSL registers its clean-up at exit now, ahead of this object's destructor, so the
-        // certificates are freed while OpenSSL is still there.
-        OPENSSL_init_ssl(0, nullptr);
-        m_Method = X509_LOOKUP_meth_new("certificates of the shared trust file");
-        if (m_Method != nullptr)
-        {
-            X509_LOOKUP_meth_set_get_by_subject(m_Method, getBySubject);
-            X509_LOOKUP_meth_set_free(m_Method, freeLookupData);
-        }
-    }
-
-    Registry(const Registry&) = delete;
-    Registry& operator=(const Registry&) = delete;
-
     std::mutex m_Mutex;
     std::vector<File> m_Files;
-    // Never freed: a context that a thread still holds at exit refers to it.
-    X509_LOOKUP_METHOD* m_Method = nullptr;
 };
 
 } // namespace
 
 void SharedTrustStore::preload()
 {
-    Registry::instance().certificates(currentTrustFile());
+    Registry::instance()->certificates(currentTrustFile());
 }
 
 bool SharedTrustStore::addDefaultTrust(ssl_ctx_st* context)
 {
-    Registry& registry = Registry::instance();
+    const std::shared_ptr<Registry> registry = Registry::instance();
     X509_STORE* store = SSL_CTX_get_cert_store(context);
-    X509_LOOKUP* file =
-        store != nullptr && registry.method() != nullptr ? X509_STORE_add_lookup(store, registry.method()) : nullptr;
+    X509_LOOKUP_METHOD* method = Registry::method();
+    X509_LOOKUP* file = store != nullptr && method != nullptr ? X509_STORE_add_lookup(store, method) : nullptr;
     if (file == nullptr)
     {
         return false;
     }
-    auto certificates = std::make_unique<SharedCertificates>(registry.certificates(currentTrustFile()));
+    auto certificates = std::make_unique<SharedCertificates>(registry->certificates(currentTrustFile()));
     // Asked twice, the context keeps the newer file.
     freeLookupData(file);
     X509_LOOKUP_set_method_data(file, certificates.release());
