@@ -167,7 +167,9 @@ void CMainWindow::CreateControls()
             HtmlText::Escape(wxString::FromUTF8(m_serverUrl))));
     }
 
-    iLoadLib(&gs_p11Library);
+    // Loading initialises and finalises the token library: it waits until the window is on
+    // screen. Queued ahead of the launch URL below, it is done before any run can use it.
+    CallAfter([] { iLoadLib(&gs_p11Library); });
 
     if (wxTheApp->argc > 1) {
         PostWorkerEvent(*this, WORKER_URL_RECEIVED, wxTheApp->argv[1]);

@@ -68,6 +68,8 @@ protected:
         m_window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition, wxSize(-1, 500),
                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
         m_window->Show();
+        // The window loads the token library once it is on screen.
+        vantorel::testing::PumpPending();
     }
 
     void TearDown() override
