@@ -38,6 +38,19 @@ CSecretEntryDialog::CSecretEntryDialog(wxWindow* parent, const wxString& message
                                        long style)
     : wxPasswordEntryDialog(parent, message, caption, wxEmptyString, style)
 {
+    Bind(wxEVT_CHAR_HOOK, &CSecretEntryDialog::OnCharHook, this);
+}
+
+void CSecretEntryDialog::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    // On Enter GTK shows the default button pressed for a quarter of a second before it acts:
+    // Enter answers at once instead, the same way as a click on OK.
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_NONE &&
+        EmulateButtonClickIfPresent(wxID_OK)) {
+        return;
+    }
+    event.Skip();
 }
 
 SecretBuffer CSecretEntryDialog::TakeValue()

@@ -13,4 +13,7 @@ public:
     // The entered text as UTF-8. The dialog's own copy is wiped on the way, so a second call
     // gives an empty buffer; the entry field's text is wiped by the toolkit with the dialog.
     SecretBuffer TakeValue();
+
+private:
+    void OnCharHook(wxKeyEvent& event);
 };

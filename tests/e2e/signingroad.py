@@ -219,13 +219,18 @@ class Client:
         self.xdotool("windowfocus", "--sync", window)
         if text:
             self.xdotool("type", "--delay", "20", "--window", window, text)
-        self.xdotool("key", "--window", window, "Return")
+        self.press_return_in(window)
         return window
 
     def press_return(self, title):
-        window = self.find_window(title)
+        self.press_return_in(self.find_window(title))
+
+    def press_return_in(self, window):
+        """Return pressed and released as a keyboard does it (XTest), in the window that has the
+        focus: a dialog that closes on the press must not take the release with it, or the
+        toolkit waits for that release and ignores the next Return."""
         self.xdotool("windowfocus", "--sync", window)
-        self.xdotool("key", "--window", window, "Return")
+        self.xdotool("key", "Return")
 
     def window_gone(self, window):
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".*"], env=self.env,
