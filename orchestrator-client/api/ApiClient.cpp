@@ -7,6 +7,7 @@
 #include "model/MultipartFormData.h"
 
 #include <cpprest/containerstream.h>
+#include <cpprest/http_client.h>
 
 #include <iomanip>
 #include <locale>

@@ -4,7 +4,7 @@
 #include "model/HttpContent.h"
 #include "model/IHttpBody.h"
 
-#include <cpprest/http_client.h>
+#include <cpprest/http_msg.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,16 @@
 #include "api/ApiConfiguration.h"
 
+#include <cpprest/http_client.h>
+
 namespace orchestrator {
 namespace api {
 
-ApiConfiguration::ApiConfiguration()
+ApiConfiguration::ApiConfiguration() : m_HttpConfig(std::make_unique<web::http::client::http_client_config>())
 {
-    m_HttpConfig.set_max_redirects(0);
+    m_HttpConfig->set_max_redirects(0);
 }
+
+ApiConfiguration::~ApiConfiguration() = default;
 
 std::string ApiConfiguration::getBaseUrl() const
 {
@@ -66,13 +70,13 @@ void ApiConfiguration::setApiKey(const std::string& key, const std::string& valu
 const web::http::client::http_client_config ApiConfiguration::getHttpConfig() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_HttpConfig;
+    return *m_HttpConfig;
 }
 
 void ApiConfiguration::setHttpConfig(const web::http::client::http_client_config& value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_HttpConfig = value;
+    *m_HttpConfig = value;
 }
 
 } // namespace api

@@ -1,10 +1,19 @@
 #pragma once
 
-#include <cpprest/http_client.h>
-
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+
+// Declared in <cpprest/http_client.h>, which costs every compile that includes it seconds:
+// code that reads or makes client settings includes it itself.
+namespace web {
+namespace http {
+namespace client {
+class http_client_config;
+} // namespace client
+} // namespace http
+} // namespace web
 
 namespace orchestrator {
 namespace api {
@@ -20,7 +29,7 @@ public:
     // a followed redirect re-sends a POST as a GET and carries the Authorization header to
     // whatever host the Location names.
     ApiConfiguration();
-    virtual ~ApiConfiguration() = default;
+    virtual ~ApiConfiguration();
 
     ApiConfiguration(const ApiConfiguration&) = delete;
     ApiConfiguration& operator=(const ApiConfiguration&) = delete;
@@ -48,7 +57,7 @@ private:
     std::string m_BaseUrl;
     std::map<std::string, std::string> m_DefaultHeaders;
     std::map<std::string, std::string> m_ApiKeys;
-    web::http::client::http_client_config m_HttpConfig;
+    const std::unique_ptr<web::http::client::http_client_config> m_HttpConfig;
     std::string m_UserAgent;
 };
 

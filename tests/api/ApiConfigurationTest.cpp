@@ -3,6 +3,8 @@
 
 #include "api/ApiConfiguration.h"
 
+#include <cpprest/http_client.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>

@@ -5,6 +5,8 @@
 #include "api/ApiException.h"
 #include "model/JsonBody.h"
 
+#include <cpprest/http_client.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "ClientSettings.h"
 #include "DialogResponder.h"
 #include "EventPump.h"
 #include "FaultInjectingFunctionList.h"
@@ -13,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-// cpprest's U() macro would clash with GoogleTest's template parameters.
-#define _TURN_OFF_PLATFORM_STRING
 #include "api/ApiConfiguration.h"
 
 #include <wx/fileconf.h>
@@ -420,9 +419,7 @@ TEST_F(MainWindowTest, ClosingDuringARequestWaitsForTheWorker)
 TEST_F(MainWindowTest, ClosingDuringAnUnansweredRequestCancelsIt)
 {
     // Neither the client's time-out nor the answer would end the call for minutes.
-    web::http::client::http_client_config settings;
-    settings.set_timeout(std::chrono::minutes(10));
-    m_window->m_api.configuration->setHttpConfig(settings);
+    vantorel::testing::SetRequestTimeout(m_window->m_api, std::chrono::minutes(10));
     const StandinSession session = newSession(0);
     ScriptedResponse unanswered;
     unanswered.delayMs = 120000;
@@ -441,9 +438,7 @@ TEST_F(MainWindowTest, ClosingDuringAnUnansweredRequestCancelsIt)
 // link runs a client of its own; the request in flight is cancelled and the window goes.
 TEST_F(MainWindowTest, ClosingWindowRefusesLinks)
 {
-    web::http::client::http_client_config settings;
-    settings.set_timeout(std::chrono::minutes(10));
-    m_window->m_api.configuration->setHttpConfig(settings);
+    vantorel::testing::SetRequestTimeout(m_window->m_api, std::chrono::minutes(10));
     const StandinSession session = newSession(0);
     const StandinSession later = newSession(0);
     ScriptedResponse unanswered = JsonAnswer("{}");
