@@ -4,15 +4,11 @@
 #include "EndpointTest.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
 #include <ostream>
 #include <string>
-
-#include <pplx/threadpool.h>
 
 #include "api/SignatureSessionControllerApi.h"
 
@@ -109,17 +105,3 @@ TEST_F(OneThreadPoolTest, ResourceArrives)
 
 } // namespace
 } // namespace orchestrator::api::testing
-
-int main(int argc, char** argv)
-{
-    // Before anything else of the HTTP library runs: the pool cannot be resized once made.
-    crossplat::threadpool::initialize_with_threads(1);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    if (result != 0) {
-        // A stuck pool thread would never join when the pool is destroyed at exit.
-        std::fflush(nullptr);
-        std::_Exit(result);
-    }
-    return result;
-}
