@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A lean clean build (cmake/LeanBuild.cmake): every file is still compiled alone in other builds.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_LEAN_BUILD=ON
 cmake --build "$build_dir" --parallel
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --no-tests=error)
 
