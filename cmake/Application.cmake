@@ -62,3 +62,12 @@ install(FILES ${VANTOREL_RESOURCES} DESTINATION "share/${VANTOREL_APP_NAME}")
 # Desktop integration: links of the vantorel-signer scheme start the client with the link as %u.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/vantorel-signer.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/logo.png DESTINATION share/pixmaps RENAME vantorel-signer.png)
+# The entry becomes the handler of its scheme in the prefix's own desktop database, as a
+# distribution's package triggers do; a staged install (DESTDIR) leaves that to the package.
+find_program(UPDATE_DESKTOP_DATABASE update-desktop-database)
+if(UPDATE_DESKTOP_DATABASE)
+  install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+      execute_process(COMMAND \"${UPDATE_DESKTOP_DATABASE}\" \"\${CMAKE_INSTALL_PREFIX}/share/applications\")
+    endif()")
+endif()

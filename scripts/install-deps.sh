@@ -7,6 +7,7 @@ packages=(
   libmbedtls-dev libfido2-dev libcbor-dev libpsl-dev libp11-kit-dev softhsm2
   libengine-pkcs11-openssl opensc xvfb xdotool imagemagick x11-apps python3 python3-xlib
   clang libclang-rt-14-dev llvm
+  xdg-utils desktop-file-utils curl
 )
 missing=()
 for p in "${packages[@]}"; do

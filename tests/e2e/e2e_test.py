@@ -8,6 +8,7 @@ import base64
 import json
 import os
 import stat
+import subprocess
 import sys
 import time
 
@@ -187,6 +188,43 @@ def scenario_second_start(run):
     check(len(logs) == 1, "a forwarding start writes no log file of its own: %s" % logs)
 
 
+def scenario_installed(run):
+    """The install as a user gets it: the program installed into a prefix of its own, its desktop
+    entry there the handler of the link scheme, and the road run from the link through xdg-open."""
+    prefix = run.workspace.sub("prefix")
+    subprocess.run([run.options.cmake, "--install", run.options.install_from, "--prefix", prefix], check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    installed = os.path.join(prefix, "bin", "vantorel-signer")
+    env = dict(run.client.env)
+    # A desktop with nothing of its own: xdg-open and xdg-mime take their generic, XDG way.
+    for variable in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION",
+                     "XDG_CONFIG_DIRS", "BROWSER"):
+        env.pop(variable, None)
+    env.update({"PATH": os.path.join(prefix, "bin") + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
+                "XDG_DATA_DIRS": os.path.join(prefix, "share") + os.pathsep + "/usr/share",
+                "XDG_DATA_HOME": run.workspace.sub("data"),
+                "XDG_CONFIG_HOME": run.workspace.sub("config")})
+    handler = subprocess.run(["xdg-mime", "query", "default", "x-scheme-handler/vantorel-signer"], env=env,
+                             check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    check(handler == "vantorel-signer.desktop", "the installed entry handles the scheme: %r" % handler)
+
+    opener = subprocess.Popen(["xdg-open", run.session["launch_url"]], env=env, stdin=subprocess.DEVNULL)
+    try:
+        window = run.client.type_into("PIN required", PIN)
+        pid = run.client.xdotool("getwindowpid", window).strip()
+        check(os.path.realpath("/proc/%s/exe" % pid) == os.path.realpath(installed),
+              "the installed program signs: %s" % os.path.realpath("/proc/%s/exe" % pid))
+        run.wait_for_verdict()
+        signature = check_signing_requests(run, run.road_requests())
+        check_verified(run, signature)
+        run.client.close_window("Vantorel Vaduru")
+        check(opener.wait(timeout=20) == 0, "xdg-open ends with the client")
+    finally:
+        if opener.poll() is None:
+            opener.kill()
+            opener.wait()
+
+
 SCENARIOS = {
     "second_start": scenario_second_start,
     "sign": scenario_sign,
@@ -194,6 +232,7 @@ SCENARIOS = {
     "update_required": scenario_update_required,
     "unauthorized": scenario_unauthorized,
     "foreign_api": scenario_foreign_api,
+    "installed": scenario_installed,
 }
 
 
@@ -204,6 +243,8 @@ def main():
     parser.add_argument("--standin", required=True)
     parser.add_argument("--vokt", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--install-from", help="build folder that the installed scenario installs from")
+    parser.add_argument("--cmake", default="cmake")
     options = parser.parse_args()
     run = Road(options)
     try:
