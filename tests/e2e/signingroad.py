@@ -6,11 +6,13 @@ import base64
 import ctypes
 import json
 import os
+import queue
 import shutil
 import signal
 import ssl
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.parse
 import urllib.request
@@ -58,6 +60,7 @@ class SoftToken:
 
     def __init__(self, directory, pin, so_pin="12345678", label="vantorel-demo"):
         self.pin = pin
+        self.label = label
         tokens = os.path.join(directory, "tokens")
         os.makedirs(tokens)
         self.conf = os.path.join(directory, "softhsm2.conf")
@@ -86,12 +89,13 @@ class SoftToken:
 class Orchestrator:
     """The HTTPS stand-in of the orchestrator on a free loopback port."""
 
-    def __init__(self, script, authority, extra_args=()):
+    def __init__(self, script, authority, extra_args=(), quiet=False):
         self.authority = authority
         self.process = subprocess.Popen(
             ["/usr/bin/python3", script, "--cert", authority.cert_file, "--key", authority.key_file,
              *extra_args],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, preexec_fn=_die_with_parent)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL if quiet else None, text=True,
+            preexec_fn=_die_with_parent)
         self.launch_url = None
         for line in self.process.stdout:
             line = line.strip()
@@ -161,6 +165,55 @@ class XServer:
         self.process.wait()
 
 
+class MapWatcher:
+    """The moments the X server maps top-level windows, from its own MapNotify events (no
+    polling): one connection reads the events on a thread, a second one reads window names."""
+
+    def __init__(self, display_name):
+        from Xlib import X, display
+        self._mapped = X.MapNotify
+        self._events_connection = display.Display(display_name)
+        self._names_connection = display.Display(display_name)
+        root = self._events_connection.screen().root
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self._events_connection.sync()
+        self._maps = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        from Xlib import error
+        try:
+            while True:
+                event = self._events_connection.next_event()
+                if event.type == self._mapped:
+                    self._maps.put((time.monotonic(), event.window.id))
+        except error.ConnectionClosedError:
+            pass  # the X server has stopped
+
+    def _name(self, window_id):
+        from Xlib import error
+        try:
+            window = self._names_connection.create_resource_object("window", window_id)
+            return window.get_wm_name()
+        except error.XError:
+            return None  # gone already
+
+    def next_mapped(self, title, timeout=20):
+        """(time of the MapNotify, window id) of the next window with this title to be mapped."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                mapped_at, window_id = self._maps.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError("timed out waiting for window " + title + " to be mapped")
+            if self._name(window_id) == title:
+                return mapped_at, window_id
+
+    def discard_earlier(self):
+        while not self._maps.empty():
+            self._maps.get_nowait()
+
+
 class Client:
     """The signing client, started with a launch URL in a home directory of its own."""
 
@@ -187,13 +240,13 @@ class Client:
         with open(os.path.join(self.data_directory(), APP_NAME + ".conf"), "w", encoding="utf-8") as handle:
             handle.write("[Connection]\nServerURL=%s\n" % url)
 
-    def start(self, launch_url, umask=None):
+    def start(self, launch_url=None, umask=None):
         def prepare():
             _die_with_parent()
             if umask is not None:
                 os.umask(umask)
-        self.process = subprocess.Popen([self.executable, launch_url], env=self.env,
-                                        stdin=subprocess.DEVNULL, preexec_fn=prepare)
+        arguments = [self.executable] + ([launch_url] if launch_url else [])
+        self.process = subprocess.Popen(arguments, env=self.env, stdin=subprocess.DEVNULL, preexec_fn=prepare)
 
     def command_line(self):
         """The client's command line as every local user can read it."""

@@ -1,0 +1,22 @@
+// The baseline of the start-up benchmark: the least a wxWidgets program does to show a window,
+// one empty frame with the client's title.
+#include <wx/app.h>
+#include <wx/frame.h>
+
+namespace {
+
+class MinimalFrameApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        // Top-level windows belong to the toolkit.
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Vantorel Vaduru", wxDefaultPosition, wxSize(-1, 500));
+        frame->Show(true);
+        return true;
+    }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(MinimalFrameApp);
