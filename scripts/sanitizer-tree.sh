@@ -11,8 +11,9 @@ options=(-DVANTOREL_SANITIZE="$sanitizer")
 if [[ $sanitizer == address ]]; then
   options+=(-DVANTOREL_FUZZ=ON)
 fi
-# -O1 with line tables only: reports keep file and line, and the trees build in far less time.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O1 with line tables only: reports keep file and line, and the trees build in far less time;
+# test programs as single units (cmake/LeanBuild.cmake).
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_LEAN_BUILD=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${options[@]}" >/dev/null
