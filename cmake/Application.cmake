@@ -32,6 +32,7 @@ target_include_directories(vantorel_app PUBLIC ${VANTOREL_APP_DIR} PRIVATE ${VAN
 target_link_libraries(vantorel_app PUBLIC
   vantorel_wxgui vantorel_common vantorel_facade cryptoutils vokt)
 vantorel_warnings(vantorel_app)
+vantorel_unity_build(vantorel_app)
 
 # The toolkit finds the resources in <prefix>/share/<app name> when the program runs from
 # <prefix>/bin: the build tree gets the same layout, so a build runs like an installation.

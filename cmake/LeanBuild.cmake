@@ -1,11 +1,12 @@
 # VANTOREL_LEAN_BUILD, on in scripts/test.sh and so in CI, makes a clean build of everything
 # cost about half as much CPU time:
-# - each test program, and the resource classes, compile as one translation unit: their files
-#   include the same heavy headers (GoogleTest, cpprest's JSON and tasks) and instantiate the
-#   same templates, once per target instead of once per file;
+# - each test program, the resource classes, the client's transport core, the facade and the
+#   application compile as one translation unit: their files include the same heavy headers
+#   (GoogleTest, cpprest's HTTP client, JSON and tasks, wxWidgets) and instantiate the same
+#   templates, once per target instead of once per file;
 # - test code carries line tables only (-g1): stack traces keep functions and lines, and full
 #   debug information for the tests' template-heavy code was a quarter of the build.
-# The product code is compiled as always. Every other build compiles each file alone, so a file
+# The product code keeps its flags. Every other build compiles each file alone, so a file
 # that lacks an include still fails there. Within a unit, names in unnamed namespaces must be
 # unique: a file that repeats one stays out of the unit (SKIP_UNITY_BUILD_INCLUSION, with the
 # reason beside it).
