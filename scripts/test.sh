@@ -14,7 +14,7 @@ cmake --build "$build_dir" --parallel
 # half-way and the end-to-end road under AddressSanitizer; the facade and window tests under
 # ThreadSanitizer.
 bash scripts/sanitizer-tree.sh address "$build_dir-asan" \
-  fuzzers app_window_tests cryptoutils_tests vantorel-signer vokt_standin
+  fuzzers app_window_tests cryptoutils_fault_tests vantorel-signer vokt_standin
 ctest --test-dir "$build_dir-asan" --output-on-failure --parallel "$(nproc)" --no-tests=error \
   -R '^(fuzz_.*|MainWindowTest\.Closing.*|TokenCsr(Pair)?FaultTest\..*|e2e_sign)$'
 bash scripts/sanitizer-tree.sh thread "$build_dir-tsan" facade_tests app_unit_tests app_window_tests
