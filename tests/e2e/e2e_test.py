@@ -210,10 +210,11 @@ def scenario_installed(run):
 
     opener = subprocess.Popen(["xdg-open", run.session["launch_url"]], env=env, stdin=subprocess.DEVNULL)
     try:
-        window = run.client.type_into("PIN required", PIN)
-        pid = run.client.xdotool("getwindowpid", window).strip()
+        # Asked while the dialog is open: Return closes it at once.
+        pid = run.client.xdotool("getwindowpid", run.client.find_window("PIN required")).strip()
         check(os.path.realpath("/proc/%s/exe" % pid) == os.path.realpath(installed),
               "the installed program signs: %s" % os.path.realpath("/proc/%s/exe" % pid))
+        run.client.type_into("PIN required", PIN)
         run.wait_for_verdict()
         signature = check_signing_requests(run, run.road_requests())
         check_verified(run, signature)
