@@ -6,7 +6,6 @@
 #include "serverorigin.h"
 #include "serverurlsetting.h"
 #include "utf8text.h"
-#include "vantorelsignerapp.h"
 #include "vokt.h"
 
 #include <wx/aboutdlg.h>

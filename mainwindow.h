@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VantorelApiHelper.h"
-#include "workerthread.h"
+#include "workerevents.h"
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>

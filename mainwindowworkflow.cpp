@@ -8,7 +8,7 @@
 #include "modelessdialog.h"
 #include "serverorigin.h"
 #include "utf8text.h"
-#include "vantorelsignerapp.h"
+#include "workerthread.h"
 
 #include <wx/gauge.h>
 #include <wx/html/htmlwin.h>

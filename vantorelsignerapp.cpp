@@ -10,7 +10,7 @@
 #include "runtimedirectory.h"
 #include "singleinstance.h"
 #include "utf8text.h"
-#include "workerthread.h"
+#include "workerevents.h"
 
 #include <wx/datetime.h>
 #include <wx/filefn.h>

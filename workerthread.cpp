@@ -7,16 +7,6 @@
 #include <exception>
 #include <utility>
 
-wxDEFINE_EVENT(EVT_WORKER_FINISHED, wxThreadEvent);
-
-void PostWorkerEvent(wxEvtHandler& target, EWorkerCode code, const wxString& text)
-{
-    wxThreadEvent event(wxEVT_THREAD, WORKER_EVENT_ID);
-    event.SetInt(code);
-    event.SetString(text);
-    wxQueueEvent(&target, event.Clone());
-}
-
 CWorkerThread::CWorkerThread(CMainWindow* window, std::shared_ptr<void> payload, WorkerJob job)
     : wxThread(wxTHREAD_DETACHED), m_window(window), m_payload(std::move(payload)), m_job(std::move(job))
 {

@@ -22,6 +22,7 @@ set(VANTOREL_APP_SOURCES
   singleinstance.cpp
   unixsocket.cpp
   vantorelsignerapp.cpp
+  workerevents.cpp
   workerthread.cpp)
 list(TRANSFORM VANTOREL_APP_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set(VANTOREL_APP_DIR ${CMAKE_CURRENT_SOURCE_DIR})

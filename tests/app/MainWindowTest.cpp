@@ -11,6 +11,7 @@
 #include "serverurlsetting.h"
 #include "utf8text.h"
 #include "vantorelsignerapp.h"
+#include "workerthread.h"
 
 #include <gtest/gtest.h>
 
