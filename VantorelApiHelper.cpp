@@ -2,7 +2,7 @@
 
 #include "CookieJar.h"
 #include "FailurePolicy.h"
-#include "ServiceCall.h"
+#include "ServiceCalls.h"
 #include "msg_exception.h"
 #include "serverorigin.h"
 #include "utf8text.h"
@@ -61,12 +61,12 @@ std::shared_ptr<std::vector<unsigned char>> decodeDocumentHash(const std::string
 VantorelApiHelper::VantorelApiHelper()
     : configuration(std::make_shared<ApiConfiguration>()),
       m_cookies(std::make_shared<CookieJar>(configuration)),
-      m_cancellation(std::make_unique<pplx::cancellation_token_source>())
+      m_calls(std::make_unique<ServiceCalls>(m_cookies, cookie))
 {
     configuration->setBaseUrl(DEFAULT_BASE_URL);
     configuration->setUserAgent(USER_AGENT);
     client = std::make_shared<ApiClient>(configuration);
-    client->setCancellationToken(m_cancellation->get_token());
+    client->setCancellationToken(m_calls->Token());
     // The handler holds the jar, not this object: the client can outlive the facade.
     client->setResponseHandler([cookies = m_cookies](unsigned short, const web::http::http_headers& headers) {
         const auto found = headers.find(SET_COOKIE_HEADER);
@@ -98,11 +98,6 @@ void VantorelApiHelper::SetAuthorization()
     configuration->setApiKey(AUTHORIZATION_KEY, authorization);
 }
 
-void VantorelApiHelper::EndCall()
-{
-    cookie = m_cookies->Value();
-}
-
 void VantorelApiHelper::StartHttpRuntime()
 {
     orchestrator::api::HttpRuntime::start();
@@ -115,29 +110,14 @@ bool VantorelApiHelper::WaitForRequestsToEnd(std::chrono::milliseconds limit)
 
 void VantorelApiHelper::CancelCalls()
 {
-    m_cancellation->cancel();
-}
-
-void VantorelApiHelper::ThrowIfCancelled() const
-{
-    if (m_cancellation->get_token().is_canceled()) {
-        throw pplx::task_canceled();
-    }
-}
-
-void VantorelApiHelper::ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure)
-{
-    EndCall();
-    // The HTTP library ends a cancelled request as a failed connection: it is told apart here.
-    policy.Handle(m_cancellation->get_token().is_canceled() ? std::make_exception_ptr(pplx::task_canceled())
-                                                              : failure);
+    m_calls->Cancel();
 }
 
 std::string VantorelApiHelper::GetUpdateUrl(const std::string& appId, const std::string& version)
 {
     const auto api = std::make_shared<UpdateControllerApi>(client);
     const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Short).HideOtherFailures();
-    return Await(policy, [&] { return api->updateUrl(appId, version); })->getUrl();
+    return m_calls->Await(policy, [&] { return api->updateUrl(appId, version); })->getUrl();
 }
 
 bool VantorelApiHelper::AcceptForSigning(const std::string& token)
@@ -146,7 +126,7 @@ bool VantorelApiHelper::AcceptForSigning(const std::string& token)
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
     const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Long)
                             .RaiseForStatus(HTTP_UNAUTHORIZED, ToUtf8(_("Authentication with the server failed.")));
-    Await(policy, [&] { return api->acceptSignature(token); });
+    m_calls->Await(policy, [&] { return api->acceptSignature(token); });
     return true;
 }
 
@@ -162,7 +142,7 @@ bool VantorelApiHelper::VerifyDocumentReadyForSigning(const std::string& token, 
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
     // 404 is the service's "not yet".
     const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Long).AnswerForStatus(HTTP_NOT_FOUND);
-    const auto ready = AwaitAnswer(policy, [&] { return api->readyForSigning(token); });
+    const auto ready = m_calls->AwaitAnswer(policy, [&] { return api->readyForSigning(token); });
     if (!ready) {
         return false;
     }
@@ -175,7 +155,7 @@ std::shared_ptr<std::vector<unsigned char>> VantorelApiHelper::GetDocumentHash(c
     SetAuthorization();
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
     const FailurePolicy policy(FailurePolicy::ConnectionText::Long);
-    const std::string data = Await(policy, [&] { return api->downloadDocumentHash(token); })->getData();
+    const std::string data = m_calls->Await(policy, [&] { return api->downloadDocumentHash(token); })->getData();
     auto hash = decodeDocumentHash(data);
     // Logged once known to be plain Base64, so the server cannot write lines of its own into the log.
     wxLogDebug("Signing hash %s", data);
@@ -190,5 +170,6 @@ void VantorelApiHelper::UploadDocumentSignature(const std::string& token, const 
     auto resource = std::make_shared<BinaryResource>();
     resource->setData(base64);
     const auto api = std::make_shared<SignatureSessionControllerApi>(client);
-    Await(FailurePolicy(FailurePolicy::ConnectionText::Long), [&] { return api->uploadSignature(token, resource); });
+    m_calls->Await(FailurePolicy(FailurePolicy::ConnectionText::Long),
+                   [&] { return api->uploadSignature(token, resource); });
 }

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +16,8 @@ class CSRParametersResource;
 }  // namespace model
 }  // namespace orchestrator
 
-namespace pplx {
-class cancellation_token_source;
-}  // namespace pplx
-
 class CookieJar;
-class FailurePolicy;
+class ServiceCalls;
 struct webauthn_buf;
 
 // The signing application's only door to the orchestrator. Each operation is one blocking
@@ -93,19 +88,9 @@ public:
     std::string authorization;
 
 private:
-    // One service call of an operation, failures converted by the policy (ServiceCall.h).
-    template <typename MakeTask>
-    auto Await(const FailurePolicy& policy, MakeTask&& makeTask);
-    template <typename MakeTask>
-    auto AwaitAnswer(const FailurePolicy& policy, MakeTask&& makeTask);
-    // Raises what the failure of a call becomes; returns only when it is the operation's answer.
-    void ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure);
-    // Brings `cookie` up to date once the call's answer has passed the cookie capture.
-    void EndCall();
-    void ThrowIfCancelled() const;
-
     std::shared_ptr<CookieJar> m_cookies;
-    const std::unique_ptr<pplx::cancellation_token_source> m_cancellation;
+    // Each operation's service call runs through it (ServiceCalls.h).
+    const std::unique_ptr<ServiceCalls> m_calls;
 };
 
 // Unpadded base64url (RFC 4648 section 5) of a FIDO2 wrapper buffer's len bytes, or of a byte

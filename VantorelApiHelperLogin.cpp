@@ -1,7 +1,7 @@
 #include "VantorelApiHelper.h"
 
 #include "FailurePolicy.h"
-#include "ServiceCall.h"
+#include "ServiceCalls.h"
 #include "fido2assertion.h"
 #include "fido2clientdata.h"
 #include "msg_exception.h"
@@ -61,7 +61,7 @@ void VantorelApiHelper::Login(const std::string& email, int timeoutSeconds)
 
     const auto parametersPolicy = FailurePolicy(FailurePolicy::ConnectionText::Long)
                                       .RaiseForStatus(HTTP_BAD_REQUEST, ToUtf8(_("User not found: ")) + email);
-    const auto parameters = Await(parametersPolicy, [&] { return api->getAssertionParameters(email); });
+    const auto parameters = m_calls->Await(parametersPolicy, [&] { return api->getAssertionParameters(email); });
 
     fido2::AssertionRequest request;
     const std::string originText = fido2::OriginText(parameters->getOrigin());
@@ -87,7 +87,7 @@ void VantorelApiHelper::Login(const std::string& email, int timeoutSeconds)
     const auto loginPolicy = FailurePolicy(FailurePolicy::ConnectionText::Short)
                                  .LogFailedAnswers(wxLOG_Warning)
                                  .LogFailedConnections(wxLOG_Warning);
-    const auto login = Await(loginPolicy, [&] { return api->login(loginRequest); });
+    const auto login = m_calls->Await(loginPolicy, [&] { return api->login(loginRequest); });
     authorization = "Bearer " + login->getToken();
 }
 

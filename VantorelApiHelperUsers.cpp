@@ -2,7 +2,7 @@
 #include "VantorelApiHelper.h"
 
 #include "FailurePolicy.h"
-#include "ServiceCall.h"
+#include "ServiceCalls.h"
 #include "msg_exception.h"
 #include "utf8text.h"
 
@@ -83,7 +83,7 @@ std::string VantorelApiHelper::GetCert(const std::string& userId)
                             .RaiseForEveryStatus(ToUtf8(_("Unable to retrieve user certificate from the server")))
                             .LogFailedAnswers(wxLOG_Message)
                             .LogFailedConnections(wxLOG_Warning);
-    return Await(policy, [&] { return api->showCertificate(userId); })->getCertificate();
+    return m_calls->Await(policy, [&] { return api->showCertificate(userId); })->getCertificate();
 }
 
 std::shared_ptr<CSRParametersResource> VantorelApiHelper::GetCSRParams(const std::string& userId)
@@ -93,7 +93,7 @@ std::shared_ptr<CSRParametersResource> VantorelApiHelper::GetCSRParams(const std
     const auto policy = FailurePolicy(FailurePolicy::ConnectionText::Short)
                             .LogFailedAnswers(wxLOG_Warning)
                             .LogFailedConnections(wxLOG_Warning);
-    return Await(policy, [&] { return api->csrParameters(userId); });
+    return m_calls->Await(policy, [&] { return api->csrParameters(userId); });
 }
 
 std::string VantorelApiHelper::GetUserUUID(const std::string& email)
@@ -110,7 +110,8 @@ std::string VantorelApiHelper::GetUserUUID(const std::string& email)
                             .LogFailedConnections(wxLOG_Warning);
     int pageNumber = 0;
     for (;;) {
-        const auto page = Await(policy, [&] { return api->listUsers(pageNumber, std::string(USER_SORT_KEY)); });
+        const auto page =
+            m_calls->Await(policy, [&] { return api->listUsers(pageNumber, std::string(USER_SORT_KEY)); });
         if (page->getData().empty()) {
             return {};
         }
@@ -129,5 +130,5 @@ void VantorelApiHelper::UploadCSR(const std::string& email, const std::string& c
     request->setCertificate(csr);
     const auto api = std::make_shared<UserSignatureCertificateControllerApi>(client);
     // The service answers with the certificate it made; it is fetched with GetCert when needed.
-    Await(FailurePolicy(FailurePolicy::ConnectionText::Short), [&] { return api->uploadCSR(request); });
+    m_calls->Await(FailurePolicy(FailurePolicy::ConnectionText::Short), [&] { return api->uploadCSR(request); });
 }

@@ -4,6 +4,7 @@
 add_library(vantorel_facade STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CookieJar.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FailurePolicy.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ServiceCalls.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelper.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelperLogin.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelperUsers.cpp

@@ -2,25 +2,61 @@
 
 // How a facade operation runs its service call: for the facade's own sources only, since it
 // needs the task library. An operation makes its endpoint object, then
-//     auto value = Await(policy, [&] { return endpoint->operation(arguments); });
+//     auto value = m_calls->Await(policy, [&] { return endpoint->operation(arguments); });
 // which sends the request on the calling thread, blocks that thread (never a task-pool
 // thread) until the answer is checked and converted, and turns failures into what the
 // policy says. AwaitAnswer is the form for policies that take some failed answers as the
 // operation's own answer: it gives no value (nullopt, or false for a call without result) then.
-// Once the facade's calls are cancelled, nothing more is sent.
+// Once the calls are cancelled, nothing more is sent.
 #include "FailurePolicy.h"
-#include "VantorelApiHelper.h"
 
 #include <pplx/pplxtasks.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+class CookieJar;
+
+// The service calls of one facade: their cancellation, the cookie each one leaves behind and
+// the conversion of their failures.
+class ServiceCalls
+{
+public:
+    // `cookie` is brought up to date from the jar whenever a call ends; it must outlive this.
+    ServiceCalls(std::shared_ptr<CookieJar> cookies, std::string& cookie);
+
+    ServiceCalls(const ServiceCalls&) = delete;
+    ServiceCalls& operator=(const ServiceCalls&) = delete;
+
+    // The token the HTTP client watches: cancelling ends the request in flight.
+    pplx::cancellation_token Token() const;
+    // Ends the call in flight and refuses every later one; safe from any thread.
+    void Cancel();
+
+    template <typename MakeTask>
+    auto Await(const FailurePolicy& policy, MakeTask&& makeTask);
+    template <typename MakeTask>
+    auto AwaitAnswer(const FailurePolicy& policy, MakeTask&& makeTask);
+
+private:
+    void ThrowIfCancelled() const;
+    // Brings the cookie up to date once the call's answer has passed the cookie capture.
+    void EndCall();
+    // Raises what the failure of a call becomes; returns only when it is the operation's answer.
+    void ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure);
+
+    const std::shared_ptr<CookieJar> m_cookies;
+    std::string& m_cookie;
+    pplx::cancellation_token_source m_cancellation;
+};
+
 template <typename MakeTask>
-auto VantorelApiHelper::AwaitAnswer(const FailurePolicy& policy, MakeTask&& makeTask)
+auto ServiceCalls::AwaitAnswer(const FailurePolicy& policy, MakeTask&& makeTask)
 {
     using Value = decltype(makeTask().get());
     try {
@@ -46,7 +82,7 @@ auto VantorelApiHelper::AwaitAnswer(const FailurePolicy& policy, MakeTask&& make
 }
 
 template <typename MakeTask>
-auto VantorelApiHelper::Await(const FailurePolicy& policy, MakeTask&& makeTask)
+auto ServiceCalls::Await(const FailurePolicy& policy, MakeTask&& makeTask)
 {
     using Value = decltype(makeTask().get());
     if (policy.AnswersFailures()) {

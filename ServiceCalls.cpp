@@ -1,0 +1,38 @@
+#include "ServiceCalls.h"
+
+#include "CookieJar.h"
+
+ServiceCalls::ServiceCalls(std::shared_ptr<CookieJar> cookies, std::string& cookie)
+    : m_cookies(std::move(cookies)), m_cookie(cookie)
+{
+}
+
+pplx::cancellation_token ServiceCalls::Token() const
+{
+    return m_cancellation.get_token();
+}
+
+void ServiceCalls::Cancel()
+{
+    m_cancellation.cancel();
+}
+
+void ServiceCalls::ThrowIfCancelled() const
+{
+    if (m_cancellation.get_token().is_canceled()) {
+        throw pplx::task_canceled();
+    }
+}
+
+void ServiceCalls::EndCall()
+{
+    m_cookie = m_cookies->Value();
+}
+
+void ServiceCalls::ConvertFailure(const FailurePolicy& policy, const std::exception_ptr& failure)
+{
+    EndCall();
+    // The HTTP library ends a cancelled request as a failed connection: it is told apart here.
+    policy.Handle(m_cancellation.get_token().is_canceled() ? std::make_exception_ptr(pplx::task_canceled())
+                                                             : failure);
+}
