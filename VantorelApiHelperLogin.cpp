@@ -52,6 +52,12 @@ private:
     const std::string m_bearer;
 };
 
+// An empty vector may have no storage, which the encoder refuses: its text is the empty one.
+std::string Base64Url(const std::vector<unsigned char>& bytes)
+{
+    return bytes.empty() ? std::string() : base64_url_encode(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 void VantorelApiHelper::Login(const std::string& email, int timeoutSeconds)
@@ -77,13 +83,14 @@ void VantorelApiHelper::Login(const std::string& email, int timeoutSeconds)
         request.userVerification = parameters->isUv();
     }
     request.clientData = fido2::ClientDataText(parameters->getChallenge(), originText);
-    const fido2::AssertionTexts assertion = fido2::GetAssertion(request, timeoutSeconds);
+    const fido2::Assertion assertion = fido2::GetAssertion(request, timeoutSeconds);
 
     const auto loginRequest = std::make_shared<UserLoginRequest>();
-    loginRequest->setClientDataJSON(assertion.clientDataJSON);
-    loginRequest->setAuthenticatorData(assertion.authenticatorData);
-    loginRequest->setSignature(assertion.signature);
-    loginRequest->setCredentialId(assertion.credentialId);
+    loginRequest->setClientDataJSON(base64_url_encode(reinterpret_cast<const unsigned char*>(request.clientData.data()),
+                                                      request.clientData.size()));
+    loginRequest->setAuthenticatorData(Base64Url(assertion.authenticatorData));
+    loginRequest->setSignature(Base64Url(assertion.signature));
+    loginRequest->setCredentialId(Base64Url(assertion.credentialId));
     const auto loginPolicy = FailurePolicy(FailurePolicy::ConnectionText::Short)
                                  .LogFailedAnswers(wxLOG_Warning)
                                  .LogFailedConnections(wxLOG_Warning);

@@ -1,6 +1,5 @@
 #include "fido2assertion.h"
 
-#include "VantorelApiHelper.h"
 #include "msg_exception.h"
 #include "utf8text.h"
 
@@ -51,6 +50,7 @@ public:
 
     webauthn_buf* get() { return &m_buffer; }
     void resetLength() { m_buffer.len = BUFFER_SIZE; }
+    std::vector<unsigned char> bytes() const { return {m_buffer.ptr, m_buffer.ptr + m_buffer.len}; }
 
 private:
     std::array<std::uint8_t, BUFFER_SIZE> m_bytes{};
@@ -86,7 +86,7 @@ int OptionOf(const std::optional<bool>& value)
 
 }  // namespace
 
-AssertionTexts GetAssertion(const AssertionRequest& request, int timeoutSeconds)
+Assertion GetAssertion(const AssertionRequest& request, int timeoutSeconds)
 {
     AssertionRecord record;
     AllowCredentials(record.get(), request.credentialIds);
@@ -116,13 +116,7 @@ AssertionTexts GetAssertion(const AssertionRequest& request, int timeoutSeconds)
                                        ? _("The Tessik used to log-in is not registered on the server.")
                                        : _("Failed to get assertion.")));
     }
-    AssertionTexts texts;
-    texts.clientDataJSON =
-        base64_url_encode(reinterpret_cast<const unsigned char*>(request.clientData.data()), request.clientData.size());
-    texts.authenticatorData = base64_url_encode(authenticatorData.get());
-    texts.signature = base64_url_encode(signature.get());
-    texts.credentialId = base64_url_encode(credentialId.get());
-    return texts;
+    return Assertion{authenticatorData.bytes(), signature.bytes(), credentialId.bytes()};
 }
 
 }  // namespace fido2

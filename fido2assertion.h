@@ -15,16 +15,15 @@ struct AssertionRequest {
     std::string clientData;
 };
 
-// The login request's four texts, each unpadded base64url.
-struct AssertionTexts {
-    std::string clientDataJSON;
-    std::string authenticatorData;
-    std::string signature;
-    std::string credentialId;
+// What the authenticator answered, as raw bytes; the login request carries them as base64url.
+struct Assertion {
+    std::vector<unsigned char> authenticatorData;
+    std::vector<unsigned char> signature;
+    std::vector<unsigned char> credentialId;
 };
 
 // Waits up to timeoutSeconds for an authenticator (at least one attempt, then one every
 // 100 ms) and asks it without a PIN. Failures raise msg_exception with the user's text.
-AssertionTexts GetAssertion(const AssertionRequest& request, int timeoutSeconds);
+Assertion GetAssertion(const AssertionRequest& request, int timeoutSeconds);
 
 }  // namespace fido2
