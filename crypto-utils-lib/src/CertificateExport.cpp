@@ -4,7 +4,6 @@
 #include "FinalizeGuard.h"
 #include "MbedTlsOwners.h"
 #include "PemCapacity.h"
-#include "SessionGuard.h"
 
 #include <mbedtls/pem.h>
 
@@ -68,12 +67,6 @@ CK_RV CCryptoUtils::rvExportCert(std::string& err, unsigned long slot, const std
     // this call initialised it: finalising a library that the caller or the engine initialised
     // would end their sessions.
     const FinalizeGuard library = FinalizeGuard::initialize();
-    ManagedSession session{0, true};
-    SessionGuard closeSession(session);
-    const CK_RV loginResult =
-        rvGetLoggedInSession(session, err, slot, pin, CKU_USER, CKF_SERIAL_SESSION | CKF_RW_SESSION);
-    if (loginResult != CKR_OK) {
-        return loginResult;
-    }
-    return rvExportCert(err, session, id, idLen, pem);
+    return rvInLoggedInSession(err, slot, pin, CKF_SERIAL_SESSION | CKF_RW_SESSION,
+                               [&](ManagedSession& session) { return rvExportCert(err, session, id, idLen, pem); });
 }

@@ -54,13 +54,7 @@ CK_RV CCryptoUtils::rvInSlotBracket(std::string& err, unsigned long slot, const 
     if (library.initResult() != CKR_OK) {
         return library.initResult();
     }
-    ManagedSession session{0, true};
-    SessionGuard closeSession(session);
-    const CK_RV loginResult = rvGetLoggedInSession(session, err, slot, pin, CKU_USER, flags);
-    if (loginResult != CKR_OK) {
-        return loginResult;
-    }
-    return work(session);
+    return rvInLoggedInSession(err, slot, pin, flags, work);
 }
 
 CK_RV CCryptoUtils::rvInSlotBracket(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
@@ -68,14 +62,21 @@ CK_RV CCryptoUtils::rvInSlotBracket(std::string& err, unsigned long slot, const 
                                     const std::function<CK_RV(ManagedSession&, ManagedSession&)>& work)
 {
     return rvInSlotBracket(err, slot, pin, flags, [&](ManagedSession& first) {
-        ManagedSession second{0, true};
-        SessionGuard closeSecond(second);
-        const CK_RV loginResult = rvGetLoggedInSession(second, err, slot, pin, CKU_USER, secondFlags);
-        if (loginResult != CKR_OK) {
-            return loginResult;
-        }
-        return work(first, second);
+        return rvInLoggedInSession(err, slot, pin, secondFlags,
+                                   [&](ManagedSession& second) { return work(first, second); });
     });
+}
+
+CK_RV CCryptoUtils::rvInLoggedInSession(std::string& err, unsigned long slot, const std::string& pin,
+                                        unsigned long flags, const std::function<CK_RV(ManagedSession&)>& work)
+{
+    ManagedSession session{0, true};
+    SessionGuard closeSession(session);
+    const CK_RV loginResult = rvGetLoggedInSession(session, err, slot, pin, CKU_USER, flags);
+    if (loginResult != CKR_OK) {
+        return loginResult;
+    }
+    return work(session);
 }
 
 CK_RV CCryptoUtils::rvFindObjects(ManagedSession& session, CK_ATTRIBUTE* attributes, unsigned long attributeCount,

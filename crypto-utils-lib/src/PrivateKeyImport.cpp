@@ -8,7 +8,6 @@
 #include "ObjectIdText.h"
 #include "SecretBuffer.h"
 #include "SecretFile.h"
-#include "SessionGuard.h"
 #include "vokt.h"
 
 #include <mbedtls/rsa.h>
@@ -145,34 +144,28 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
         logFormatted(corvalin::kLogWarning, "Initialize failed %lx", library.initResult());
         return library.initResult();
     }
-    ManagedSession session{0, true};
-    SessionGuard closeSession(session);
-    const CK_RV loginResult =
-        rvGetLoggedInSession(session, err, slot, pin, CKU_USER, CKF_SERIAL_SESSION | CKF_RW_SESSION);
-    if (loginResult != CKR_OK) {
-        return loginResult;
-    }
-
-    CK_OBJECT_HANDLE privateKey = CK_INVALID_HANDLE;
-    const CK_RV privateResult =
-        g_ptr->C_CreateObject(session.hSession, privateTemplate.data(), privateTemplate.size(), &privateKey);
-    if (privateResult != CKR_OK) {
-        err = "Failed to create private key.";
-        logFormatted(corvalin::kLogWarning, "C_CreateObject failed %lx", privateResult);
-        return privateResult;
-    }
-    CK_OBJECT_HANDLE publicKey = CK_INVALID_HANDLE;
-    const CK_RV publicResult =
-        g_ptr->C_CreateObject(session.hSession, publicTemplate.data(), publicTemplate.size(), &publicKey);
-    if (publicResult != CKR_OK) {
-        err = "Failed to create public key.";
-        logFormatted(corvalin::kLogWarning, "C_CreateObject failed %lx", publicResult);
-        // No lone half of a pair stays behind.
-        const CK_RV destroyResult = g_ptr->C_DestroyObject(session.hSession, privateKey);
-        if (destroyResult != CKR_OK) {
-            logFormatted(corvalin::kLogWarning, "C_DestroyObject failed %lx", destroyResult);
+    return rvInLoggedInSession(err, slot, pin, CKF_SERIAL_SESSION | CKF_RW_SESSION, [&](ManagedSession& session) {
+        CK_OBJECT_HANDLE privateKey = CK_INVALID_HANDLE;
+        const CK_RV privateResult =
+            g_ptr->C_CreateObject(session.hSession, privateTemplate.data(), privateTemplate.size(), &privateKey);
+        if (privateResult != CKR_OK) {
+            err = "Failed to create private key.";
+            logFormatted(corvalin::kLogWarning, "C_CreateObject failed %lx", privateResult);
+            return privateResult;
         }
-        return publicResult;
-    }
-    return CKR_OK;
+        CK_OBJECT_HANDLE publicKey = CK_INVALID_HANDLE;
+        const CK_RV publicResult =
+            g_ptr->C_CreateObject(session.hSession, publicTemplate.data(), publicTemplate.size(), &publicKey);
+        if (publicResult != CKR_OK) {
+            err = "Failed to create public key.";
+            logFormatted(corvalin::kLogWarning, "C_CreateObject failed %lx", publicResult);
+            // No lone half of a pair stays behind.
+            const CK_RV destroyResult = g_ptr->C_DestroyObject(session.hSession, privateKey);
+            if (destroyResult != CKR_OK) {
+                logFormatted(corvalin::kLogWarning, "C_DestroyObject failed %lx", destroyResult);
+            }
+            return publicResult;
+        }
+        return CKR_OK;
+    });
 }

@@ -231,6 +231,11 @@ public:
     std::unique_ptr<ENGINE, EngineRelease> engine;
 
 private:
+    // A logged-in session on the slot for the work, closed on every exit path; the library must
+    // be initialised already.
+    CK_RV rvInLoggedInSession(std::string& err, unsigned long slot, const std::string& pin, unsigned long flags,
+                              const std::function<CK_RV(ManagedSession&)>& work);
+
     // A printf-formatted record to logTarget; the compiler checks the arguments against the format.
     void logFormatted(corvalin::LogLevel level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
