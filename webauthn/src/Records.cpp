@@ -24,6 +24,32 @@ int addCredentialId(Record* request, const webauthn_buf* id, AddToList addToList
     return addToList(request->handle, id->ptr, id->len) == FIDO_OK ? WEBAUTHN_OK : WEBAUTHN_ERR_FIDO;
 }
 
+// An assertion or credential record: cleared, stamped with this version and the default
+// time-out, with a fresh library handle.
+template <typename Record, typename NewHandle>
+int initRecord(Record* request, NewHandle newHandle)
+{
+    if (request == nullptr) {
+        return WEBAUTHN_ERR_ARG;
+    }
+    *request = Record{};
+    request->version = RECORD_VERSION;
+    request->timeout_ms = DEFAULT_TIMEOUT_MS;
+    request->handle = newHandle();
+    return request->handle != nullptr ? WEBAUTHN_OK : WEBAUTHN_ERR_NOMEM;
+}
+
+template <typename Record, typename FreeHandle>
+int freeRecord(Record* request, FreeHandle freeHandle)
+{
+    if (request == nullptr) {
+        return WEBAUTHN_ERR_ARG;
+    }
+    freeHandle(&request->handle);
+    request->handle = nullptr;
+    return WEBAUTHN_OK;
+}
+
 }  // namespace
 
 extern "C" const char* webauthn_version(void)
@@ -41,14 +67,7 @@ extern "C" void webauthn_deinit(void) {}
 
 extern "C" int webauthn_assert_init(webauthn_assert* request)
 {
-    if (request == nullptr) {
-        return WEBAUTHN_ERR_ARG;
-    }
-    *request = webauthn_assert{};
-    request->version = RECORD_VERSION;
-    request->timeout_ms = DEFAULT_TIMEOUT_MS;
-    request->handle = fido_assert_new();
-    return request->handle != nullptr ? WEBAUTHN_OK : WEBAUTHN_ERR_NOMEM;
+    return initRecord(request, fido_assert_new);
 }
 
 extern "C" int webauthn_assert_add_cred_id(webauthn_assert* request, const webauthn_buf* id)
@@ -58,24 +77,12 @@ extern "C" int webauthn_assert_add_cred_id(webauthn_assert* request, const webau
 
 extern "C" int webauthn_assert_free(webauthn_assert* request)
 {
-    if (request == nullptr) {
-        return WEBAUTHN_ERR_ARG;
-    }
-    fido_assert_free(&request->handle);
-    request->handle = nullptr;
-    return WEBAUTHN_OK;
+    return freeRecord(request, fido_assert_free);
 }
 
 extern "C" int webauthn_credential_init(webauthn_credential* request)
 {
-    if (request == nullptr) {
-        return WEBAUTHN_ERR_ARG;
-    }
-    *request = webauthn_credential{};
-    request->version = RECORD_VERSION;
-    request->timeout_ms = DEFAULT_TIMEOUT_MS;
-    request->handle = fido_cred_new();
-    return request->handle != nullptr ? WEBAUTHN_OK : WEBAUTHN_ERR_NOMEM;
+    return initRecord(request, fido_cred_new);
 }
 
 extern "C" int webauthn_credential_exclude_cred_id(webauthn_credential* request, const webauthn_buf* id)
@@ -85,10 +92,5 @@ extern "C" int webauthn_credential_exclude_cred_id(webauthn_credential* request,
 
 extern "C" int webauthn_credential_free(webauthn_credential* request)
 {
-    if (request == nullptr) {
-        return WEBAUTHN_ERR_ARG;
-    }
-    fido_cred_free(&request->handle);
-    request->handle = nullptr;
-    return WEBAUTHN_OK;
+    return freeRecord(request, fido_cred_free);
 }
