@@ -11,6 +11,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -45,6 +46,15 @@ std::vector<unsigned char> sha256(const std::string& text)
     std::vector<unsigned char> digest(SHA256_DIGEST_LENGTH);
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
     return digest;
+}
+
+std::vector<unsigned char> sha256DigestInfo(const std::vector<unsigned char>& hash)
+{
+    static const unsigned char prefix[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
+                                           0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
+    std::vector<unsigned char> digestInfo(sizeof prefix + hash.size());
+    std::copy(hash.begin(), hash.end(), std::copy(std::begin(prefix), std::end(prefix), digestInfo.begin()));
+    return digestInfo;
 }
 
 bool verifyEcdsaDer(const std::string& publicKeyPem, const std::vector<unsigned char>& hash,

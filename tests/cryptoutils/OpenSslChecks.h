@@ -7,6 +7,8 @@
 // Independent checks of token results with OpenSSL.
 
 std::vector<unsigned char> sha256(const std::string& text);
+// The DER DigestInfo of a SHA-256 hash: what a PKCS#1 v1.5 signature covers, as a token signs it.
+std::vector<unsigned char> sha256DigestInfo(const std::vector<unsigned char>& hash);
 
 // True when der is exactly one DER ECDSA-Sig-Value (d2i_ECDSA_SIG consumes all of it, and
 // re-encodes to the same bytes) and verifies over hash with the PEM public key.

@@ -8,10 +8,6 @@ namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
 
-// DER prefix of a SHA-256 DigestInfo; the token signs DigestInfo || hash as given.
-const std::vector<unsigned char> kSha256DigestInfoPrefix = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
-                                                            0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
-
 class RsaTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,8 +33,7 @@ protected:
 TEST_F(RsaTest, SignHsmSignsTheGivenDigestInfo)
 {
     const std::vector<unsigned char> hash = sha256("document");
-    std::vector<unsigned char> digestInfo = kSha256DigestInfoPrefix;
-    digestInfo.insert(digestInfo.end(), hash.begin(), hash.end());
+    const std::vector<unsigned char> digestInfo = sha256DigestInfo(hash);
     std::vector<unsigned char> signature(512);
     unsigned long length = signature.size();
     ASSERT_EQ(crypto.rvSignHSM(session.hSession, privateKey, digestInfo.data(), digestInfo.size(), signature.data(),

@@ -10,10 +10,6 @@
 
 namespace {
 
-// DER prefix of a SHA-256 DigestInfo.
-const Bytes kSha256DigestInfoPrefix = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
-                                       0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
-
 Bytes tokenSign(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, CK_MECHANISM_TYPE mechanismType, Bytes data)
 {
     CK_MECHANISM mechanism{mechanismType, nullptr, 0};
@@ -100,9 +96,8 @@ bool tokenSignatureVerifies(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE privateK
 {
     const Bytes hash = sha256("signed on the token");
     if (attributeNumber(session, privateKey, CKA_KEY_TYPE) == CKK_RSA) {
-        Bytes digestInfo = kSha256DigestInfoPrefix;
-        digestInfo.insert(digestInfo.end(), hash.begin(), hash.end());
-        return verifyRsaSha256(publicKeyPem, hash, tokenSign(session, privateKey, CKM_RSA_PKCS, digestInfo));
+        return verifyRsaSha256(publicKeyPem, hash,
+                               tokenSign(session, privateKey, CKM_RSA_PKCS, sha256DigestInfo(hash)));
     }
     const Bytes raw = tokenSign(session, privateKey, CKM_ECDSA, hash);
     MbedtlsMpi r;
