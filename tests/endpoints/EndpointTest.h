@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,23 @@ namespace orchestrator::api::testing {
 
 using vantorel::testing::RecordedRequest;
 using vantorel::testing::ScriptedResponse;
+
+using Client = std::shared_ptr<const ApiClient>;
+
+// One operation's request as the stand-in should see it, for the tables of request shapes.
+struct RequestCase {
+    std::string name;
+    std::function<void(const Client&)> call;
+    std::string method;
+    std::string scriptedPath;
+    std::string expectedTarget;
+    std::string expectedJsonBody; // empty: the request carries no body
+};
+
+inline void PrintTo(const RequestCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 // What the client's response handler was shown for one answer.
 struct SeenAnswer {

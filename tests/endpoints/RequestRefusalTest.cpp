@@ -12,8 +12,6 @@
 namespace orchestrator::api::testing {
 namespace {
 
-using Client = std::shared_ptr<const ApiClient>;
-
 struct NullBodyCase {
     std::string name;
     std::function<void(const Client&)> call; // does not wait: the refusal must come from the call itself

@@ -15,8 +15,6 @@
 namespace orchestrator::api::testing {
 namespace {
 
-using Client = std::shared_ptr<const ApiClient>;
-
 std::shared_ptr<model::UserLoginRequest> loginRequest()
 {
     auto request = std::make_shared<model::UserLoginRequest>();
@@ -32,20 +30,6 @@ std::shared_ptr<model::BinaryResource> signature()
     auto resource = std::make_shared<model::BinaryResource>();
     resource->setData("MEUCIQ==");
     return resource;
-}
-
-struct RequestCase {
-    std::string name;
-    std::function<void(const Client&)> call;
-    std::string method;
-    std::string scriptedPath;
-    std::string expectedTarget;
-    std::string expectedJsonBody; // empty: the request carries no body
-};
-
-void PrintTo(const RequestCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
 }
 
 std::vector<RequestCase> requestCases()

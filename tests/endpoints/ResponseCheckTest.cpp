@@ -16,8 +16,6 @@
 namespace orchestrator::api::testing {
 namespace {
 
-using Client = std::shared_ptr<const ApiClient>;
-
 ScriptedResponse answer(int status, std::string reason, std::vector<std::pair<std::string, std::string>> headers,
                         std::string body)
 {

@@ -14,8 +14,6 @@
 namespace orchestrator::api::testing {
 namespace {
 
-using Client = std::shared_ptr<const ApiClient>;
-
 std::shared_ptr<model::UserCreateRequest> newUser()
 {
     auto request = std::make_shared<model::UserCreateRequest>();
@@ -33,21 +31,7 @@ std::shared_ptr<model::UserUpdateRequest> telephoneChange()
     return request;
 }
 
-struct UserRequestCase {
-    std::string name;
-    std::function<void(const Client&)> call;
-    std::string method;
-    std::string scriptedPath;
-    std::string expectedTarget;
-    std::string expectedJsonBody; // empty: the request carries no body
-};
-
-void PrintTo(const UserRequestCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
-
-std::vector<UserRequestCase> userRequestCases()
+std::vector<RequestCase> userRequestCases()
 {
     return {
         {"createUser", [](const Client& c) { UserControllerApi(c).createUser(newUser()).get(); }, "POST",
@@ -94,12 +78,12 @@ std::vector<UserRequestCase> userRequestCases()
     };
 }
 
-class UserRequestTest : public EndpointTest, public ::testing::WithParamInterface<UserRequestCase> {
+class UserRequestTest : public EndpointTest, public ::testing::WithParamInterface<RequestCase> {
 };
 
 TEST_P(UserRequestTest, SendsMethodTargetHeadersAndBodyOfTheOperation)
 {
-    const UserRequestCase& testCase = GetParam();
+    const RequestCase& testCase = GetParam();
     configuration->setDefaultHeader("Accept", "text/plain");
     configuration->setApiKey("Authorization", "Bearer abc.def.ghi");
     server.script(testCase.method, testCase.scriptedPath, {json(200, "{}")});
@@ -121,7 +105,7 @@ TEST_P(UserRequestTest, SendsMethodTargetHeadersAndBodyOfTheOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryUserOperation, UserRequestTest, ::testing::ValuesIn(userRequestCases()),
-                         [](const ::testing::TestParamInfo<UserRequestCase>& testInfo) { return testInfo.param.name; });
+                         [](const ::testing::TestParamInfo<RequestCase>& testInfo) { return testInfo.param.name; });
 
 TEST_F(EndpointTest, MissingUserBodiesAreRefusedByTheCallBeforeAnythingIsSent)
 {

@@ -13,7 +13,6 @@
 namespace orchestrator::api::testing {
 namespace {
 
-using Client = std::shared_ptr<const ApiClient>;
 using CertificateApi = UserSignatureCertificateControllerApi;
 
 const char* const CSR_PEM =
