@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "ClientSettings.h"
+#include "ClientWindow.h"
 #include "DialogResponder.h"
 #include "EventPump.h"
 #include "FaultInjectingFunctionList.h"
@@ -33,8 +34,10 @@
 
 namespace {
 
+using vantorel::testing::CloseClientWindow;
 using vantorel::testing::DialogResponder;
 using vantorel::testing::FaultInjectingFunctionList;
+using vantorel::testing::NewClientWindow;
 using vantorel::testing::PumpPending;
 using vantorel::testing::PumpUntil;
 using vantorel::testing::ScriptedResponse;
@@ -74,18 +77,14 @@ protected:
     {
         m_token.generateEcKey("vantorel");
         ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()));
-        m_window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition, wxSize(-1, 500),
-                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        m_window = NewClientWindow();
         m_window->Show();
         PumpPending();
     }
 
     void TearDown() override
     {
-        if (m_window) {
-            m_window->Close(true);
-            EXPECT_TRUE(PumpUntil([this] { return !m_window; }));
-        }
+        CloseClientWindow(m_window);
     }
 
     void post(EWorkerCode code, const wxString& text = wxString())
@@ -492,8 +491,7 @@ TEST(MainWindowStoredServer, IsCheckedAtStart)
         SCOPED_TRACE(stored);
         ServerUrlSetting::Write(stored);
         DialogResponder dialogs;
-        wxWeakRef<CMainWindow> window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition,
-                                                        wxSize(-1, 500), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        wxWeakRef<CMainWindow> window = NewClientWindow();
         PumpPending();
         EXPECT_EQ(!usable, Contains(window->m_htmlWindow->ToText(), "cannot be used"));
         EXPECT_EQ(usable, window->m_api.configuration->getBaseUrl() == stored);
@@ -504,8 +502,7 @@ TEST(MainWindowStoredServer, IsCheckedAtStart)
             EXPECT_FALSE(MainWindowTestSeam::HasRunningWorkers(*window));
             EXPECT_EQ("", window->m_token);
         }
-        window->Close(true);
-        EXPECT_TRUE(PumpUntil([&window] { return !window; }));
+        CloseClientWindow(window);
     }
 }
 
@@ -522,8 +519,7 @@ TEST(MainWindowFirstStart, UsesTheStartupDefaultWhilePreferencesProposeTheDialog
         proposed = dynamic_cast<wxTextEntryDialog&>(dialog).GetValue();
         return static_cast<int>(wxID_CANCEL);
     });
-    wxWeakRef<CMainWindow> window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition,
-                                                    wxSize(-1, 500), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    wxWeakRef<CMainWindow> window = NewClientWindow();
     EXPECT_EQ(STARTUP_DEFAULT_SERVER_URL, window->m_api.configuration->getBaseUrl());
 
     wxCommandEvent click(wxEVT_MENU, wxID_PREFERENCES);
@@ -533,8 +529,7 @@ TEST(MainWindowFirstStart, UsesTheStartupDefaultWhilePreferencesProposeTheDialog
     EXPECT_EQ(STARTUP_DEFAULT_SERVER_URL, window->m_api.configuration->getBaseUrl());
     EXPECT_EQ("absent", ServerUrlSetting::Read("absent"));
 
-    window->Close(true);
-    EXPECT_TRUE(PumpUntil([&window] { return !window; }));
+    CloseClientWindow(window);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // holds it, in UTF-8 or in the toolkit's wide characters.
 #include "mainwindow.h"
 
+#include "ClientWindow.h"
 #include "DialogResponder.h"
 #include "EventPump.h"
 #include "FreedMemoryWatch.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
+using vantorel::testing::CloseClientWindow;
 using vantorel::testing::DialogResponder;
 using vantorel::testing::FreedMemoryWatch;
+using vantorel::testing::NewClientWindow;
 using vantorel::testing::PumpUntil;
 using vantorel::testing::SoftHsmToken;
 using vantorel::testing::StandinOrchestrator;
@@ -87,8 +90,7 @@ protected:
     {
         m_token.generateEcKey("vantorel");
         ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()));
-        m_window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition, wxSize(-1, 500),
-                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        m_window = NewClientWindow();
         m_window->Show();
         // The window loads the token library once it is on screen.
         vantorel::testing::PumpPending();
@@ -96,8 +98,7 @@ protected:
 
     void TearDown() override
     {
-        m_window->Close(true);
-        EXPECT_TRUE(PumpUntil([this] { return !m_window; }));
+        CloseClientWindow(m_window);
     }
 
     SoftHsmToken m_token;

@@ -2,6 +2,7 @@
 // meet shows its own text, the log gets its records, and nothing is uploaded after a failure.
 #include "mainwindow.h"
 
+#include "ClientWindow.h"
 #include "DialogResponder.h"
 #include "EventPump.h"
 #include "FaultInjectingFunctionList.h"
@@ -24,8 +25,10 @@
 
 namespace {
 
+using vantorel::testing::CloseClientWindow;
 using vantorel::testing::DialogResponder;
 using vantorel::testing::FaultInjectingFunctionList;
+using vantorel::testing::NewClientWindow;
 using vantorel::testing::PumpUntil;
 using vantorel::testing::SoftHsmToken;
 using vantorel::testing::StandinOrchestrator;
@@ -65,8 +68,7 @@ protected:
     void SetUp() override
     {
         ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()));
-        m_window = new CMainWindow(nullptr, ID_CMAINWINDOW, "Vantorel Vaduru", wxDefaultPosition, wxSize(-1, 500),
-                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        m_window = NewClientWindow();
         m_window->Show();
         // The window loads the token library once it is on screen.
         vantorel::testing::PumpPending();
@@ -74,8 +76,7 @@ protected:
 
     void TearDown() override
     {
-        m_window->Close(true);
-        EXPECT_TRUE(PumpUntil([this] { return !m_window; }));
+        CloseClientWindow(m_window);
     }
 
     wxString pane() const { return m_window->m_htmlWindow->ToText(); }
