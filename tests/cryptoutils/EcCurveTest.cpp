@@ -1,5 +1,7 @@
 #include "EcCurve.h"
 
+#include "SupportedCurves.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -22,20 +24,7 @@ TEST(EcParams, Secp256r1IsItsNamedCurveOidInDer)
 
 TEST(EcParams, EverySupportedCurveReadsBackAsItsOwnGroup)
 {
-    struct Case {
-        EECCurve curve;
-        unsigned long bits;
-        mbedtls_ecp_group_id group;
-    };
-    const Case cases[] = {
-        {ECC_SECP_R, 192, MBEDTLS_ECP_DP_SECP192R1},  {ECC_SECP_R, 224, MBEDTLS_ECP_DP_SECP224R1},
-        {ECC_SECP_R, 256, MBEDTLS_ECP_DP_SECP256R1},  {ECC_SECP_R, 384, MBEDTLS_ECP_DP_SECP384R1},
-        {ECC_SECP_R, 521, MBEDTLS_ECP_DP_SECP521R1},  {ECC_SECP_K, 192, MBEDTLS_ECP_DP_SECP192K1},
-        {ECC_SECP_K, 224, MBEDTLS_ECP_DP_SECP224K1},  {ECC_SECP_K, 256, MBEDTLS_ECP_DP_SECP256K1},
-        {ECC_BRAINPOOL, 256, MBEDTLS_ECP_DP_BP256R1}, {ECC_BRAINPOOL, 384, MBEDTLS_ECP_DP_BP384R1},
-        {ECC_BRAINPOOL, 512, MBEDTLS_ECP_DP_BP512R1},
-    };
-    for (const Case& entry : cases) {
+    for (const SupportedCurve& entry : kSupportedCurves) {
         Bytes ecParams;
         ASSERT_TRUE(bEcParamsFor(entry.curve, entry.bits, ecParams)) << entry.curve << "/" << entry.bits;
         const mbedtls_ecp_curve_info* info = pcGetECCurveInfoFromAttribute(ecParams);

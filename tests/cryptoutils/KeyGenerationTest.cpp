@@ -1,6 +1,7 @@
 #include "CsrChecks.h"
 #include "FaultInjectingFunctionList.h"
 #include "MbedTlsOwners.h"
+#include "SupportedCurves.h"
 #include "TokenKeyChecks.h"
 #include "vokt.h"
 
@@ -12,21 +13,6 @@ namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
 
-struct CurveCase {
-    EECCurve curve;
-    unsigned long bits;
-    mbedtls_ecp_group_id group;
-};
-
-const CurveCase kSupportedCurves[] = {
-    {ECC_SECP_R, 192, MBEDTLS_ECP_DP_SECP192R1},  {ECC_SECP_R, 224, MBEDTLS_ECP_DP_SECP224R1},
-    {ECC_SECP_R, 256, MBEDTLS_ECP_DP_SECP256R1},  {ECC_SECP_R, 384, MBEDTLS_ECP_DP_SECP384R1},
-    {ECC_SECP_R, 521, MBEDTLS_ECP_DP_SECP521R1},  {ECC_SECP_K, 192, MBEDTLS_ECP_DP_SECP192K1},
-    {ECC_SECP_K, 224, MBEDTLS_ECP_DP_SECP224K1},  {ECC_SECP_K, 256, MBEDTLS_ECP_DP_SECP256K1},
-    {ECC_BRAINPOOL, 256, MBEDTLS_ECP_DP_BP256R1}, {ECC_BRAINPOOL, 384, MBEDTLS_ECP_DP_BP384R1},
-    {ECC_BRAINPOOL, 512, MBEDTLS_ECP_DP_BP512R1},
-};
-
 const std::pair<int, unsigned long> kUnsupportedCurves[] = {
     {ECC_SECP_R, 512},     {ECC_BRAINPOOL, 521}, {ECC_SECP_K, 384},   {ECC_SECP_R, 0},
     {ECC_CURVE25519, 256}, {ECC_CURVE25519, 0},  {ECC_CURVE448, 448}, {7, 256},
@@ -36,7 +22,7 @@ using EcGenerationTest = TokenSessionTest;
 
 TEST_F(EcGenerationTest, EverySupportedCurveGeneratesAndItsPublicKeyReadsBack)
 {
-    for (const CurveCase& entry : kSupportedCurves) {
+    for (const SupportedCurve& entry : kSupportedCurves) {
         SCOPED_TRACE(std::to_string(entry.curve) + "/" + std::to_string(entry.bits));
         unsigned long publicKey = 99;
         unsigned long privateKey = 99;
