@@ -56,17 +56,41 @@ bool takeReportedValue(const CK_ATTRIBUTE& attribute, std::vector<unsigned char>
 
 }  // namespace
 
-CK_RV CCryptoUtils::rvReadAttribute(unsigned long session, unsigned long object, unsigned long attributeType,
-                                    std::vector<unsigned char>& value) const
+CK_RV CCryptoUtils::rvAttributeLengths(unsigned long session, unsigned long object, CK_ATTRIBUTE* attributes,
+                                       unsigned long count) const
 {
-    CK_ATTRIBUTE attribute{attributeType, nullptr, 0};
-    CK_RV rv = g_ptr->C_GetAttributeValue(session, object, &attribute, 1);
+    CK_RV rv = g_ptr->C_GetAttributeValue(session, object, attributes, count);
     // A length the library cannot give is no size to allocate.
-    if (rv == CKR_OK && attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION) {
+    if (rv == CKR_OK && std::any_of(attributes, attributes + count, [](const CK_ATTRIBUTE& attribute) {
+            return attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION;
+        })) {
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv != CKR_OK) {
         logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
+    }
+    return rv;
+}
+
+CK_RV CCryptoUtils::rvAttributeValues(unsigned long session, unsigned long object, CK_ATTRIBUTE* attributes,
+                                      unsigned long count, const std::function<bool()>& fits) const
+{
+    CK_RV rv = g_ptr->C_GetAttributeValue(session, object, attributes, count);
+    if (rv == CKR_OK && !fits()) {
+        rv = CKR_FUNCTION_FAILED;
+    }
+    if (rv != CKR_OK) {
+        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
+    }
+    return rv;
+}
+
+CK_RV CCryptoUtils::rvReadAttribute(unsigned long session, unsigned long object, unsigned long attributeType,
+                                    std::vector<unsigned char>& value) const
+{
+    CK_ATTRIBUTE attribute{attributeType, nullptr, 0};
+    CK_RV rv = rvAttributeLengths(session, object, &attribute, 1);
+    if (rv != CKR_OK) {
         return rv;
     }
     if (attribute.ulValueLen == 0) {
@@ -76,12 +100,8 @@ CK_RV CCryptoUtils::rvReadAttribute(unsigned long session, unsigned long object,
     // The value may be key material.
     SecretBuffer bytes(attribute.ulValueLen);
     attribute.pValue = bytes.data();
-    rv = g_ptr->C_GetAttributeValue(session, object, &attribute, 1);
-    if (rv == CKR_OK && attribute.ulValueLen > bytes.size()) {
-        rv = CKR_FUNCTION_FAILED;
-    }
+    rv = rvAttributeValues(session, object, &attribute, 1, [&] { return attribute.ulValueLen <= bytes.size(); });
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
         return rv;
     }
     // The value is as long as the second call says, not the first.
@@ -103,14 +123,8 @@ CK_RV CCryptoUtils::rvLoadObjectLabelAndID(std::string& /*err*/, unsigned long s
     id.clear();
 
     std::array<CK_ATTRIBUTE, 2> attributes{{{CKA_ID, nullptr, 0}, {CKA_LABEL, nullptr, 0}}};
-    CK_RV rv = g_ptr->C_GetAttributeValue(session, object, attributes.data(), attributes.size());
-    if (rv == CKR_OK && std::any_of(attributes.begin(), attributes.end(), [](const CK_ATTRIBUTE& attribute) {
-            return attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION;
-        })) {
-        rv = CKR_FUNCTION_FAILED;
-    }
+    CK_RV rv = rvAttributeLengths(session, object, attributes.data(), attributes.size());
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
         return rv;
     }
 
@@ -118,12 +132,10 @@ CK_RV CCryptoUtils::rvLoadObjectLabelAndID(std::string& /*err*/, unsigned long s
     std::vector<unsigned char> labelBytes;
     prepareValueBuffer(attributes[0], idBytes);
     prepareValueBuffer(attributes[1], labelBytes);
-    rv = g_ptr->C_GetAttributeValue(session, object, attributes.data(), attributes.size());
-    if (rv == CKR_OK && !(takeReportedValue(attributes[0], idBytes) && takeReportedValue(attributes[1], labelBytes))) {
-        rv = CKR_FUNCTION_FAILED;
-    }
+    rv = rvAttributeValues(session, object, attributes.data(), attributes.size(), [&] {
+        return takeReportedValue(attributes[0], idBytes) && takeReportedValue(attributes[1], labelBytes);
+    });
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
         return rv;
     }
 

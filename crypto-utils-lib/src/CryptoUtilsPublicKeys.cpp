@@ -4,7 +4,6 @@
 #include "KeyTypeValue.h"
 #include "vokt.h"
 
-#include <algorithm>
 #include <array>
 
 CK_RV CCryptoUtils::rvReadModulusAndExponent(unsigned long session, unsigned long key,
@@ -12,17 +11,8 @@ CK_RV CCryptoUtils::rvReadModulusAndExponent(unsigned long session, unsigned lon
                                              std::vector<unsigned char>& exponent) const
 {
     std::array<CK_ATTRIBUTE, 2> attributes{{{CKA_MODULUS, nullptr, 0}, {CKA_PUBLIC_EXPONENT, nullptr, 0}}};
-    const auto unavailable = [&] {
-        return std::any_of(attributes.begin(), attributes.end(), [](const CK_ATTRIBUTE& attribute) {
-            return attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION;
-        });
-    };
-    CK_RV rv = g_ptr->C_GetAttributeValue(session, key, attributes.data(), attributes.size());
-    if (rv == CKR_OK && unavailable()) {
-        rv = CKR_FUNCTION_FAILED;
-    }
+    CK_RV rv = rvAttributeLengths(session, key, attributes.data(), attributes.size());
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
         return rv;
     }
 
@@ -30,13 +20,10 @@ CK_RV CCryptoUtils::rvReadModulusAndExponent(unsigned long session, unsigned lon
     std::vector<unsigned char> exponentBytes(attributes[1].ulValueLen);
     attributes[0].pValue = modulusBytes.data();
     attributes[1].pValue = exponentBytes.data();
-    rv = g_ptr->C_GetAttributeValue(session, key, attributes.data(), attributes.size());
-    if (rv == CKR_OK &&
-        (attributes[0].ulValueLen > modulusBytes.size() || attributes[1].ulValueLen > exponentBytes.size())) {
-        rv = CKR_FUNCTION_FAILED;
-    }
+    rv = rvAttributeValues(session, key, attributes.data(), attributes.size(), [&] {
+        return attributes[0].ulValueLen <= modulusBytes.size() && attributes[1].ulValueLen <= exponentBytes.size();
+    });
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
         return rv;
     }
     // The values are as long as the second call says: bytes beyond that were never written.

@@ -252,6 +252,13 @@ private:
                                 unsigned long flags);
     CK_RV rvFindObjects(ManagedSession& session, CK_ATTRIBUTE* attributes, unsigned long attributeCount,
                         unsigned long* handles, unsigned long* count);
+    // The two passes of an attribute read. The first gives every attribute's length and fails
+    // when one is unavailable; the second fills the buffers the attributes point at and fails
+    // when `fits` finds that the library reported more than a buffer holds.
+    CK_RV rvAttributeLengths(unsigned long session, unsigned long object, CK_ATTRIBUTE* attributes,
+                             unsigned long count) const;
+    CK_RV rvAttributeValues(unsigned long session, unsigned long object, CK_ATTRIBUTE* attributes, unsigned long count,
+                            const std::function<bool()>& fits) const;
     CK_RV rvReadAttribute(unsigned long session, unsigned long object, unsigned long attributeType,
                           std::vector<unsigned char>& value) const;
     // CKA_MODULUS and CKA_PUBLIC_EXPONENT by one two-pass read, at the lengths of the second pass.
