@@ -65,22 +65,8 @@ CK_ULONG attributeNumber(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_
 
 std::vector<CK_OBJECT_HANDLE> findById(CK_SESSION_HANDLE session, CK_OBJECT_CLASS objectClass, const Bytes& id)
 {
-    CK_ATTRIBUTE attributes[] = {
-        {CKA_CLASS, &objectClass, sizeof objectClass},
-        {CKA_ID, const_cast<unsigned char*>(id.data()), id.size()},
-    };
-    std::vector<CK_OBJECT_HANDLE> handles(16);
-    CK_ULONG found = 0;
-    if (g_ptr->C_FindObjectsInit(session, attributes, 2) != CKR_OK) {
-        throw std::runtime_error("C_FindObjectsInit failed");
-    }
-    const CK_RV rv = g_ptr->C_FindObjects(session, handles.data(), handles.size(), &found);
-    g_ptr->C_FindObjectsFinal(session);
-    if (rv != CKR_OK) {
-        throw std::runtime_error("C_FindObjects failed");
-    }
-    handles.resize(found);
-    return handles;
+    return findObjects(session, {{CKA_CLASS, &objectClass, sizeof objectClass},
+                                 {CKA_ID, const_cast<unsigned char*>(id.data()), id.size()}});
 }
 
 std::string publicKeyPemOf(mbedtls_pk_context* key)

@@ -118,13 +118,15 @@ void TokenUnderTest::generateEcKeyPair(CK_SESSION_HANDLE session, const std::str
 std::vector<CK_OBJECT_HANDLE> TokenUnderTest::find(CK_SESSION_HANDLE session, CK_OBJECT_CLASS objectClass,
                                                    const std::string& label)
 {
-    CK_ATTRIBUTE attributes[] = {
-        {CKA_CLASS, &objectClass, sizeof objectClass},
-        {CKA_LABEL, const_cast<char*>(label.data()), label.size()},
-    };
+    return findObjects(session, {{CKA_CLASS, &objectClass, sizeof objectClass},
+                                 {CKA_LABEL, const_cast<char*>(label.data()), label.size()}});
+}
+
+std::vector<CK_OBJECT_HANDLE> findObjects(CK_SESSION_HANDLE session, std::vector<CK_ATTRIBUTE> attributes)
+{
     std::vector<CK_OBJECT_HANDLE> handles(16);
     CK_ULONG found = 0;
-    if (g_ptr->C_FindObjectsInit(session, attributes, 2) != CKR_OK) {
+    if (g_ptr->C_FindObjectsInit(session, attributes.data(), attributes.size()) != CKR_OK) {
         throw std::runtime_error("C_FindObjectsInit failed");
     }
     const CK_RV rv = g_ptr->C_FindObjects(session, handles.data(), handles.size(), &found);

@@ -45,3 +45,6 @@ private:
     CK_SLOT_ID m_slot = 0;
     bool m_initialised = false;
 };
+
+// Handles of the objects that match the template (up to 16), found straight through g_ptr.
+std::vector<CK_OBJECT_HANDLE> findObjects(CK_SESSION_HANDLE session, std::vector<CK_ATTRIBUTE> attributes);
