@@ -31,11 +31,11 @@ using orchestrator::api::UpdateControllerApi;
 using orchestrator::model::BinaryResource;
 
 const char* const VantorelApiHelper::DEFAULT_BASE_URL = "https://orchestrator-test.vantorel.com";
+const char* const VantorelApiHelper::AUTHORIZATION_KEY = "Authorization";
 
 namespace {
 
 const char* const USER_AGENT = "Vantorel Enroller";
-const char* const AUTHORIZATION_KEY = "Authorization";
 const char* const SET_COOKIE_HEADER = "Set-Cookie";
 constexpr std::size_t DOCUMENT_HASH_SIZE = 32;
 constexpr int HTTP_UNAUTHORIZED = 401;

@@ -30,6 +30,8 @@ class VantorelApiHelper
 public:
     // The orchestrator's test deployment; the Preferences dialog proposes the same value.
     static const char* const DEFAULT_BASE_URL;
+    // The API key under which the bearer value travels.
+    static const char* const AUTHORIZATION_KEY;
 
     VantorelApiHelper();
     virtual ~VantorelApiHelper();

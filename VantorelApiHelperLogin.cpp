@@ -29,7 +29,6 @@ using orchestrator::model::UserLoginRequest;
 
 namespace {
 
-const char* const AUTHORIZATION_KEY = "Authorization";
 constexpr int HTTP_BAD_REQUEST = 400;
 constexpr std::size_t TEXT_BUFFER_SIZE = 1024;
 
@@ -39,11 +38,11 @@ class BearerWithheld
 {
 public:
     explicit BearerWithheld(ApiConfiguration& configuration)
-        : m_configuration(configuration), m_bearer(configuration.getApiKey(AUTHORIZATION_KEY))
+        : m_configuration(configuration), m_bearer(configuration.getApiKey(VantorelApiHelper::AUTHORIZATION_KEY))
     {
-        m_configuration.setApiKey(AUTHORIZATION_KEY, "");
+        m_configuration.setApiKey(VantorelApiHelper::AUTHORIZATION_KEY, "");
     }
-    ~BearerWithheld() { m_configuration.setApiKey(AUTHORIZATION_KEY, m_bearer); }
+    ~BearerWithheld() { m_configuration.setApiKey(VantorelApiHelper::AUTHORIZATION_KEY, m_bearer); }
     BearerWithheld(const BearerWithheld&) = delete;
     BearerWithheld& operator=(const BearerWithheld&) = delete;
 

@@ -17,8 +17,7 @@ target_link_libraries(vantorel_facade
           webauthn OpenSSL::Crypto PkgConfig::PSL)
 vantorel_warnings(vantorel_facade)
 vantorel_unity_build(vantorel_facade)
-# They stay out of the single unit of the lean build: VantorelApiHelperLogin.cpp's unnamed
-# namespace repeats a name of VantorelApiHelper.cpp's (AUTHORIZATION_KEY), and libpsl.h does not
-# compile under clang after cpprest's headers, which define dllimport as nothing.
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/VantorelApiHelperLogin.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/relyingpartycheck.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# It stays out of the single unit of the lean build: libpsl.h does not compile under clang after
+# cpprest's headers, which define dllimport as nothing.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/relyingpartycheck.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
