@@ -63,12 +63,12 @@ pplx::task<std::string> failWithBody(const web::http::http_response& response, i
 
 } // namespace
 
-EndpointOperation::EndpointOperation(std::string className, std::string operationName, std::string method,
-                                     std::string pathLiteral)
-    : className(std::move(className))
-    , operationName(std::move(operationName))
-    , method(std::move(method))
-    , pathLiteral(std::move(pathLiteral))
+EndpointOperation::EndpointOperation(std::string endpointClass, std::string operation, std::string httpMethod,
+                                     std::string literalPath)
+    : className(std::move(endpointClass))
+    , operationName(std::move(operation))
+    , method(std::move(httpMethod))
+    , pathLiteral(std::move(literalPath))
 {
 }
 

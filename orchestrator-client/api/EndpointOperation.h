@@ -22,8 +22,8 @@ class ApiClient;
 // shared client, never the endpoint object, so a caller may drop the endpoint object early.
 class EndpointOperation {
 public:
-    EndpointOperation(std::string className, std::string operationName, std::string method,
-                      std::string pathLiteral);
+    EndpointOperation(std::string endpointClass, std::string operation, std::string httpMethod,
+                      std::string literalPath);
 
     // The value replaces "{name}" in the path as one percent-encoded segment. An empty value,
     // "." or ".." would name another resource, so the call refuses it with code 400.

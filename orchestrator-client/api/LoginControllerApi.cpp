@@ -4,8 +4,8 @@
 
 namespace orchestrator::api {
 
-LoginControllerApi::LoginControllerApi(std::shared_ptr<const ApiClient> apiClient)
-    : apiClient(std::move(apiClient))
+LoginControllerApi::LoginControllerApi(std::shared_ptr<const ApiClient> client)
+    : apiClient(std::move(client))
 {
 }
 

@@ -10,8 +10,8 @@ const char* const className = "SignatureSessionControllerApi";
 
 } // namespace
 
-SignatureSessionControllerApi::SignatureSessionControllerApi(std::shared_ptr<const ApiClient> apiClient)
-    : apiClient(std::move(apiClient))
+SignatureSessionControllerApi::SignatureSessionControllerApi(std::shared_ptr<const ApiClient> client)
+    : apiClient(std::move(client))
 {
 }
 

@@ -4,8 +4,8 @@
 
 namespace orchestrator::api {
 
-UpdateControllerApi::UpdateControllerApi(std::shared_ptr<const ApiClient> apiClient)
-    : apiClient(std::move(apiClient))
+UpdateControllerApi::UpdateControllerApi(std::shared_ptr<const ApiClient> client)
+    : apiClient(std::move(client))
 {
 }
 
