@@ -54,12 +54,12 @@ void CModelessDialog::CreateControls()
     SetSizer(sizer);
     m_text = new wxStaticText(this, wxID_STATIC, _("Static text"));
     m_text->Wrap(350);
-    sizer->Add(m_text, 1, wxEXPAND | wxALL, 5);
-    sizer->Add(400, 2, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    sizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-               wxEXPAND | wxALL, 5);
+    sizer->Add(m_text, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    sizer->Add(400, 2, wxSizerFlags(0).CenterHorizontal().Border(wxALL, 5));
+    sizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),
+               wxSizerFlags(0).Expand().Border(wxALL, 5));
     m_closeButton = new wxButton(this, wxID_CLOSE, _("&Close"));
-    sizer->Add(m_closeButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    sizer->Add(m_closeButton, wxSizerFlags(0).CenterHorizontal().Border(wxALL, 5));
     Bind(wxEVT_DESTROY, &CModelessDialog::OnDestroy, this, 10000);
 }
 
