@@ -67,7 +67,7 @@ TEST_P(LaunchUrlTable, ParsesOrRefusesWithoutTouchingOutputs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaunchUrlTable, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<LaunchUrlCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LaunchUrlCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(LaunchUrl, RawLineBreakCannotReachAHeader)
 {

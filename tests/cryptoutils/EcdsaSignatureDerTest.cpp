@@ -9,6 +9,7 @@
 #include <mbedtls/ecp.h>
 
 #include <array>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,9 +171,8 @@ std::vector<unsigned char> signOnToken(TokenUnderTest& token, CK_SESSION_HANDLE 
 
 std::vector<unsigned char> derOfRawSignature(const std::vector<unsigned char>& raw)
 {
-    const std::size_t half = raw.size() / 2;
-    return toDer(std::vector<unsigned char>(raw.begin(), raw.begin() + half),
-                 std::vector<unsigned char>(raw.begin() + half, raw.end()));
+    const auto middle = raw.begin() + static_cast<std::ptrdiff_t>(raw.size() / 2);
+    return toDer(std::vector<unsigned char>(raw.begin(), middle), std::vector<unsigned char>(middle, raw.end()));
 }
 
 TEST(EcdsaSignatureDerOnToken, P256SignaturesOfSeventyToSeventyTwoBytesVerify)

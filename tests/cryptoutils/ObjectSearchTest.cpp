@@ -15,7 +15,8 @@ protected:
     {
         token.start();
         token.openSession(crypto, session);
-        for (const unsigned char id : {0x01, 0x02, 0x03}) {
+        const unsigned char twinIds[] = {0x01, 0x02, 0x03};
+        for (const unsigned char id : twinIds) {
             token.generateEcKeyPair(session.hSession, "twin", {id});
         }
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Log target that keeps every record, formatted, for exact comparison.
-class RecordingLogTarget : public corvalin::ILogTarget {
+class RecordingLogTarget final : public corvalin::ILogTarget {
 public:
     using Record = std::pair<int, std::string>;
 

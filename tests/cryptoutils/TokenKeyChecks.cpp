@@ -118,10 +118,10 @@ SlotOperationTest::Inspection::Inspection(SlotOperationTest& test)
     if (g_ptr->C_Initialize(nullptr) != CKR_OK) {
         throw std::runtime_error("C_Initialize failed");
     }
-    std::string err;
-    if (test.crypto.rvGetLoggedInSession(m_session, err, test.slot, test.token.pin(), CKU_USER,
+    std::string loginError;
+    if (test.crypto.rvGetLoggedInSession(m_session, loginError, test.slot, test.token.pin(), CKU_USER,
                                          CKF_SERIAL_SESSION | CKF_RW_SESSION) != CKR_OK) {
-        throw std::runtime_error("cannot log in to inspect the token: " + err);
+        throw std::runtime_error("cannot log in to inspect the token: " + loginError);
     }
 }
 

@@ -29,8 +29,8 @@ EndpointTest::EndpointTest()
         for (const auto& [name, value] : headers) {
             answer.headers.emplace_back(name, value);
         }
-        std::lock_guard<std::mutex> lock(seenMutex);
-        seen.push_back(std::move(answer));
+        std::lock_guard<std::mutex> lock(m_seenMutex);
+        m_seen.push_back(std::move(answer));
     });
 }
 
@@ -67,8 +67,8 @@ std::string EndpointTest::contentOf(const ApiException& exception)
 
 std::vector<SeenAnswer> EndpointTest::seenAnswers() const
 {
-    std::lock_guard<std::mutex> lock(seenMutex);
-    return seen;
+    std::lock_guard<std::mutex> lock(m_seenMutex);
+    return m_seen;
 }
 
 RecordedRequest EndpointTest::onlyRequest() const

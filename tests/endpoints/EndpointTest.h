@@ -65,8 +65,8 @@ protected:
     std::shared_ptr<ApiClient> client;
 
 private:
-    mutable std::mutex seenMutex;
-    std::vector<SeenAnswer> seen;
+    mutable std::mutex m_seenMutex;
+    std::vector<SeenAnswer> m_seen;
 };
 
 } // namespace orchestrator::api::testing

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Client& c) { SignatureSessionControllerApi(c).createSignatureSession(nullptr); },
                      "Missing required parameter 'resource' when calling "
                      "SignatureSessionControllerApi->createSignatureSession"}),
-    [](const ::testing::TestParamInfo<NullBodyCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<NullBodyCase>& caseInfo) { return caseInfo.param.name; });
 
 struct TokenOperation {
     std::string name;
@@ -115,8 +115,8 @@ TEST_P(UnsafeTokenTest, IsRefusedWithCode400BeforeAnythingIsSent)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTokenOperation, UnsafeTokenTest, ::testing::ValuesIn(unsafeTokenCases()),
-                         [](const ::testing::TestParamInfo<UnsafeTokenCase>& info) {
-                             return info.param.operation.name + info.param.tokenName;
+                         [](const ::testing::TestParamInfo<UnsafeTokenCase>& caseInfo) {
+                             return caseInfo.param.operation.name + caseInfo.param.tokenName;
                          });
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_P(RequestShapeTest, SendsMethodTargetHeadersAndBodyOfTheOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, RequestShapeTest, ::testing::ValuesIn(requestCases()),
-                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RequestCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(EndpointTest, SendsNoAuthorizationWhileTheApiKeyIsEmpty)
 {

@@ -136,7 +136,7 @@ TEST_P(StatusFailureTest, KeepsTheStatusAsCodeAfterTheHandlerHasSeenIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, StatusFailureTest, ::testing::ValuesIn(statusCases()),
-                         [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StatusCase>& caseInfo) { return caseInfo.param.name; });
 
 struct ContentTypeCase {
     std::string name;
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentTypeCase{"TextHtmlUnderLowerCaseName", "content-type", "text/html; charset=utf-8"},
                       ContentTypeCase{"JsonInUpperCase", "Content-Type", "APPLICATION/JSON"},
                       ContentTypeCase{"XmlOnly", "Content-Type", "application/xml"}),
-    [](const ::testing::TestParamInfo<ContentTypeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ContentTypeCase>& caseInfo) { return caseInfo.param.name; });
 
 struct OperationCase {
     std::string operation;
@@ -242,7 +242,7 @@ TEST_P(PlainTextAnswerTest, FailsWithCode500NamingTheOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, PlainTextAnswerTest, ::testing::ValuesIn(everyOperation()),
-                         [](const ::testing::TestParamInfo<OperationCase>& info) { return info.param.operation; });
+                         [](const ::testing::TestParamInfo<OperationCase>& caseInfo) { return caseInfo.param.operation; });
 
 TEST_F(EndpointTest, OperationsWithoutResultAcceptNoContentWithoutContentType)
 {

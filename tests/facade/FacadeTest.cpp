@@ -33,13 +33,13 @@ vantorel::testing::ScriptedResponse FacadeTest::failure(int status, const std::s
 std::vector<RoadOperation> FacadeTest::roadOperations()
 {
     return {
-        {"GetUpdateUrl", "GET", "/api/update", [](VantorelApiHelper& api) { api.GetUpdateUrl("vaduru", "1.4.1"); }},
-        {"AcceptForSigning", "POST", sessionPath("accept"), [](VantorelApiHelper& api) { api.AcceptForSigning(TOKEN); }},
+        {"GetUpdateUrl", "GET", "/api/update", [](VantorelApiHelper& facade) { facade.GetUpdateUrl("vaduru", "1.4.1"); }},
+        {"AcceptForSigning", "POST", sessionPath("accept"), [](VantorelApiHelper& facade) { facade.AcceptForSigning(TOKEN); }},
         {"VerifyDocumentReadyForSigning", "GET", sessionPath("ready-for-signing"),
-         [](VantorelApiHelper& api) { api.VerifyDocumentReadyForSigning(TOKEN); }},
+         [](VantorelApiHelper& facade) { facade.VerifyDocumentReadyForSigning(TOKEN); }},
         {"GetDocumentHash", "GET", sessionPath("download-document"),
-         [](VantorelApiHelper& api) { api.GetDocumentHash(TOKEN); }},
+         [](VantorelApiHelper& facade) { facade.GetDocumentHash(TOKEN); }},
         {"UploadDocumentSignature", "POST", sessionPath("upload-signature"),
-         [](VantorelApiHelper& api) { api.UploadDocumentSignature(TOKEN, {0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02}); }},
+         [](VantorelApiHelper& facade) { facade.UploadDocumentSignature(TOKEN, {0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02}); }},
     };
 }

@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionListVersionCase{"2.41", kVoktLoaded, {}, {}},
         FunctionListVersionCase{"3.0", kVoktRejected, {}, {"PKCS#11 version is not supported."}},
         FunctionListVersionCase{"1.40", kVoktRejected, {}, {"PKCS#11 version is not supported."}}),
-    [](const ::testing::TestParamInfo<FunctionListVersionCase>& info) {
-        std::string name = std::string("Version_") + info.param.version;
+    [](const ::testing::TestParamInfo<FunctionListVersionCase>& caseInfo) {
+        std::string name = std::string("Version_") + caseInfo.param.version;
         name[name.find('.')] = '_';
         return name;
     });

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, MakerVersionTest,
                                            MakerVersionCase{"1.6", kVoktLoaded},
                                            MakerVersionCase{"1.7", kVoktLoaded},
                                            MakerVersionCase{"2.0", kVoktLoaded}),
-                         [](const ::testing::TestParamInfo<MakerVersionCase>& info) {
-                             std::string name = std::string("Version_") + info.param.version;
+                         [](const ::testing::TestParamInfo<MakerVersionCase>& caseInfo) {
+                             std::string name = std::string("Version_") + caseInfo.param.version;
                              name[name.find('.')] = '_';
                              return name;
                          });
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryPointCase{"vClosePort", 10}, EntryPointCase{"bWrite", 11},
                       EntryPointCase{"bRead", 12}, EntryPointCase{"pListDevices", 13},
                       EntryPointCase{"vFreeDeviceList", 14}),
-    [](const ::testing::TestParamInfo<EntryPointCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EntryPointCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LoaderTest, MakersLibraryWithNoEntryPointsReportsTheFirstSlot)
 {

@@ -8,6 +8,7 @@
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,13 @@ TEST_F(SoftHsmTokenTest, EcKeySignsAndItsPublicKeyVerifies)
     unsigned char* der = nullptr;
     const int derLength = i2d_ECDSA_SIG(signature.get(), &der);
     const OpenSslPtr<unsigned char> derOwner(der);
+    ASSERT_GT(derLength, 0);
 
     const Pkey publicKey = readPublicKey(token_.publicKeyPem("vantorel"));
     ASSERT_TRUE(publicKey);
     const OpenSslPtr<EVP_PKEY_CTX> verifier(EVP_PKEY_CTX_new(publicKey.get(), nullptr));
     ASSERT_EQ(EVP_PKEY_verify_init(verifier.get()), 1);
-    EXPECT_EQ(EVP_PKEY_verify(verifier.get(), der, derLength, hash.data(), hash.size()), 1);
+    EXPECT_EQ(EVP_PKEY_verify(verifier.get(), der, static_cast<std::size_t>(derLength), hash.data(), hash.size()), 1);
 }
 
 TEST_F(SoftHsmTokenTest, RsaKeyHasTheAskedSize)
