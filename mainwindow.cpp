@@ -120,30 +120,30 @@ void CMainWindow::CreateControls()
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(frameSizer);
     auto* innerSizer = new wxBoxSizer(wxVERTICAL);
-    frameSizer->Add(innerSizer, 0, wxEXPAND | wxALL, 5);
+    frameSizer->Add(innerSizer, wxSizerFlags(0).Expand().Border(wxALL, 5));
 
     auto* title = new wxStaticText(this, wxID_STATIC, _("Vantorel Vaduru"));
     title->SetFont(wxFont(24, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString));
-    innerSizer->Add(title, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    innerSizer->Add(title, wxSizerFlags(0).CenterHorizontal().Border(wxALL, 5));
 
     auto* separator = new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxSize(400, -1), wxLI_HORIZONTAL);
-    innerSizer->Add(separator, 0, wxEXPAND | wxALL, 5);
+    innerSizer->Add(separator, wxSizerFlags(0).Expand().Border(wxALL, 5));
 
     m_statusText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     m_statusText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString));
     m_statusText->Wrap(300);
-    innerSizer->Add(m_statusText, 0, wxEXPAND | wxALL, 5);
+    innerSizer->Add(m_statusText, wxSizerFlags(0).Expand().Border(wxALL, 5));
 
     auto* gaugeRow = new wxBoxSizer(wxHORIZONTAL);
-    innerSizer->Add(gaugeRow, 0, wxEXPAND | wxALL, 5);
+    innerSizer->Add(gaugeRow, wxSizerFlags(0).Expand().Border(wxALL, 5));
     m_gauge = new wxGauge(this, ID_GAUGE, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
     m_gauge->SetValue(1);
-    gaugeRow->Add(m_gauge, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    gaugeRow->Add(m_gauge, wxSizerFlags(1).CenterVertical().Border(wxALL, 5));
 
     m_htmlWindow = new wxHtmlWindow(this, ID_HTMLWINDOW, wxDefaultPosition, wxSize(200, 150),
                                     wxHW_SCROLLBAR_AUTO | wxSUNKEN_BORDER | wxHSCROLL | wxVSCROLL, "htmlWindow");
     m_htmlWindow->SetPage(wxEmptyString);
-    frameSizer->Add(m_htmlWindow, 1, wxEXPAND | wxALL, 5);
+    frameSizer->Add(m_htmlWindow, wxSizerFlags(1).Expand().Border(wxALL, 5));
 
 #ifdef __WXOSX__
     // The toolkit shows Preferences in the application menu: the Tools menu stays in
