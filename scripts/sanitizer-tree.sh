@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one sanitizer configuration of the sources with clang, building only
 # the targets named.
-#   scripts/sanitizer-tree.sh address|thread BUILD_DIR TARGET...
+#   scripts/sanitizer-tree.sh address|thread BUILD_DIR [-DOPTION=VALUE...] TARGET...
 # "address" is AddressSanitizer with LeakSanitizer and UBSan, and carries the fuzz targets too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,10 @@ options=(-DVANTOREL_SANITIZE="$sanitizer")
 if [[ $sanitizer == address ]]; then
   options+=(-DVANTOREL_FUZZ=ON)
 fi
+while [[ $# -gt 0 && $1 == -D* ]]; do
+  options+=("$1")
+  shift
+done
 # -O1 with line tables only: reports keep file and line, and the trees build in far less time;
 # test programs as single units (cmake/LeanBuild.cmake).
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_LEAN_BUILD=ON \

@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build}
 # A lean clean build (cmake/LeanBuild.cmake): every file is still compiled alone in other builds.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_LEAN_BUILD=ON
+# Every tree it builds treats a warning in our code as an error.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_LEAN_BUILD=ON \
+  -DVANTOREL_WERROR=ON
 cmake --build "$build_dir" --parallel
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --no-tests=error)
 
@@ -13,10 +15,11 @@ cmake --build "$build_dir" --parallel
 # fuzz targets (a few seconds each), the window's closing tests, the token CSRs that fail
 # half-way and the end-to-end road under AddressSanitizer; the facade and window tests under
 # ThreadSanitizer.
-bash scripts/sanitizer-tree.sh address "$build_dir-asan" \
+bash scripts/sanitizer-tree.sh address "$build_dir-asan" -DVANTOREL_WERROR=ON \
   fuzzers app_window_tests cryptoutils_fault_tests vantorel-signer vokt_standin
 ctest --test-dir "$build_dir-asan" --output-on-failure --parallel "$(nproc)" --no-tests=error \
   -R '^(fuzz_.*|MainWindowTest\.Closing.*|TokenCsr(Pair)?FaultTest\..*|e2e_sign)$'
-bash scripts/sanitizer-tree.sh thread "$build_dir-tsan" facade_tests app_unit_tests app_window_tests
+bash scripts/sanitizer-tree.sh thread "$build_dir-tsan" -DVANTOREL_WERROR=ON \
+  facade_tests app_unit_tests app_window_tests
 ctest --test-dir "$build_dir-tsan" --output-on-failure --parallel "$(nproc)" --no-tests=error \
   -L '^(facade_tests|app_unit_tests|app_window_tests)$'
