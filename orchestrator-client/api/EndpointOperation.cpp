@@ -65,42 +65,42 @@ pplx::task<std::string> failWithBody(const web::http::http_response& response, i
 
 EndpointOperation::EndpointOperation(std::string endpointClass, std::string operation, std::string httpMethod,
                                      std::string literalPath)
-    : className(std::move(endpointClass))
-    , operationName(std::move(operation))
-    , method(std::move(httpMethod))
-    , pathLiteral(std::move(literalPath))
+    : m_className(std::move(endpointClass))
+    , m_operationName(std::move(operation))
+    , m_method(std::move(httpMethod))
+    , m_pathLiteral(std::move(literalPath))
 {
 }
 
 EndpointOperation& EndpointOperation::pathParameter(std::string name, std::string value)
 {
-    pathParameters.emplace_back(std::move(name), std::move(value));
+    m_pathParameters.emplace_back(std::move(name), std::move(value));
     return *this;
 }
 
 EndpointOperation& EndpointOperation::queryParameter(std::string name, std::string value)
 {
-    queryParameters.emplace_back(std::move(name), std::move(value));
+    m_queryParameters.emplace_back(std::move(name), std::move(value));
     return *this;
 }
 
 EndpointOperation& EndpointOperation::produces(std::unordered_set<std::string> mediaTypes)
 {
-    producedMediaTypes = std::move(mediaTypes);
+    m_producedMediaTypes = std::move(mediaTypes);
     return *this;
 }
 
 EndpointOperation& EndpointOperation::consumes(std::unordered_set<std::string> mediaTypes)
 {
-    consumedMediaTypes = std::move(mediaTypes);
+    m_consumedMediaTypes = std::move(mediaTypes);
     return *this;
 }
 
 EndpointOperation& EndpointOperation::bodyParameter(std::string name, std::shared_ptr<const model::ModelBase> model)
 {
-    hasBodyParameter = true;
-    bodyParameterName = std::move(name);
-    bodyModel = std::move(model);
+    m_hasBodyParameter = true;
+    m_bodyParameterName = std::move(name);
+    m_bodyModel = std::move(model);
     return *this;
 }
 
@@ -123,26 +123,26 @@ EndpointOperation::PendingAnswer EndpointOperation::send(const std::shared_ptr<c
     const std::string responseMediaType = chooseResponseMediaType();
     headerParams["Accept"] = responseMediaType;
 
-    for (const auto& [name, value] : queryParameters) {
+    for (const auto& [name, value] : m_queryParameters) {
         queryParams[name] = value;
     }
 
     std::string requestContentType;
     std::shared_ptr<model::IHttpBody> body;
-    if (consumedMediaTypes.empty() || consumedMediaTypes.count(jsonMediaType) != 0) {
+    if (m_consumedMediaTypes.empty() || m_consumedMediaTypes.count(jsonMediaType) != 0) {
         requestContentType = jsonMediaType;
-        if (hasBodyParameter) {
-            body = std::make_shared<model::JsonBody>(bodyModel->toJson());
+        if (m_hasBodyParameter) {
+            body = std::make_shared<model::JsonBody>(m_bodyModel->toJson());
         }
-    } else if (consumedMediaTypes.count(multipartMediaType) != 0) {
+    } else if (m_consumedMediaTypes.count(multipartMediaType) != 0) {
         requestContentType = multipartMediaType;
-        if (hasBodyParameter) {
+        if (m_hasBodyParameter) {
             auto multipart = std::make_shared<model::MultipartFormData>();
-            bodyModel->toMultipart(multipart, bodyParameterName);
+            m_bodyModel->toMultipart(multipart, m_bodyParameterName);
             body = multipart;
             requestContentType += "; boundary=" + multipart->getBoundary();
         }
-    } else if (consumedMediaTypes.count(urlEncodedMediaType) != 0) {
+    } else if (m_consumedMediaTypes.count(urlEncodedMediaType) != 0) {
         requestContentType = urlEncodedMediaType;
     } else {
         throw ApiException(415, qualifiedName() + " does not consume any supported media type", nullptr);
@@ -154,9 +154,9 @@ EndpointOperation::PendingAnswer EndpointOperation::send(const std::shared_ptr<c
     }
 
     pplx::task<web::http::http_response> response = apiClient->callApi(
-        path, method, queryParams, body, headerParams, formParams, fileParams, requestContentType);
+        path, m_method, queryParams, body, headerParams, formParams, fileParams, requestContentType);
     pplx::task<std::string> bodyText =
-        response.then([apiClient, name = operationName, responseMediaType](web::http::http_response answer) {
+        response.then([apiClient, name = m_operationName, responseMediaType](web::http::http_response answer) {
             return checkResponse(*apiClient, name, responseMediaType, std::move(answer));
         });
     return PendingAnswer{bodyText, responseMediaType};
@@ -164,17 +164,17 @@ EndpointOperation::PendingAnswer EndpointOperation::send(const std::shared_ptr<c
 
 void EndpointOperation::checkBodyGiven() const
 {
-    if (hasBodyParameter && !bodyModel) {
+    if (m_hasBodyParameter && !m_bodyModel) {
         throw ApiException(400,
-                           "Missing required parameter '" + bodyParameterName + "' when calling " + qualifiedName(),
+                           "Missing required parameter '" + m_bodyParameterName + "' when calling " + qualifiedName(),
                            nullptr);
     }
 }
 
 std::string EndpointOperation::substitutedPath() const
 {
-    std::string path = pathLiteral;
-    for (const auto& [name, value] : pathParameters) {
+    std::string path = m_pathLiteral;
+    for (const auto& [name, value] : m_pathParameters) {
         if (isUnsafePathSegment(value)) {
             throw ApiException(400, "Invalid value for parameter '" + name + "' when calling " + qualifiedName(),
                                nullptr);
@@ -186,10 +186,10 @@ std::string EndpointOperation::substitutedPath() const
 
 std::string EndpointOperation::chooseResponseMediaType() const
 {
-    if (producedMediaTypes.empty() || producedMediaTypes.count(jsonMediaType) != 0) {
+    if (m_producedMediaTypes.empty() || m_producedMediaTypes.count(jsonMediaType) != 0) {
         return jsonMediaType;
     }
-    if (producedMediaTypes.count(multipartMediaType) != 0) {
+    if (m_producedMediaTypes.count(multipartMediaType) != 0) {
         return multipartMediaType;
     }
     throw ApiException(400, qualifiedName() + " does not produce any supported media type", nullptr);
@@ -197,7 +197,7 @@ std::string EndpointOperation::chooseResponseMediaType() const
 
 std::string EndpointOperation::qualifiedName() const
 {
-    return className + "->" + operationName;
+    return m_className + "->" + m_operationName;
 }
 
 pplx::task<std::string> EndpointOperation::checkResponse(const ApiClient& apiClient, const std::string& operationName,

@@ -58,17 +58,17 @@ private:
                                                  web::http::http_response response);
     static ApiException unsupportedResponseType(const std::string& operationName);
 
-    std::string className;
-    std::string operationName;
-    std::string method;
-    std::string pathLiteral;
-    std::vector<std::pair<std::string, std::string>> pathParameters;
-    std::vector<std::pair<std::string, std::string>> queryParameters;
-    std::unordered_set<std::string> producedMediaTypes;
-    std::unordered_set<std::string> consumedMediaTypes;
-    bool hasBodyParameter = false;
-    std::string bodyParameterName;
-    std::shared_ptr<const model::ModelBase> bodyModel;
+    std::string m_className;
+    std::string m_operationName;
+    std::string m_method;
+    std::string m_pathLiteral;
+    std::vector<std::pair<std::string, std::string>> m_pathParameters;
+    std::vector<std::pair<std::string, std::string>> m_queryParameters;
+    std::unordered_set<std::string> m_producedMediaTypes;
+    std::unordered_set<std::string> m_consumedMediaTypes;
+    bool m_hasBodyParameter = false;
+    std::string m_bodyParameterName;
+    std::shared_ptr<const model::ModelBase> m_bodyModel;
 };
 
 template <class R>
@@ -76,7 +76,7 @@ pplx::task<std::shared_ptr<R>> EndpointOperation::callForResource(
     const std::shared_ptr<const ApiClient>& apiClient) const
 {
     PendingAnswer answer = send(apiClient);
-    return answer.bodyText.then([name = operationName, mediaType = answer.responseMediaType](std::string bodyText) {
+    return answer.bodyText.then([name = m_operationName, mediaType = answer.responseMediaType](std::string bodyText) {
         auto result = std::make_shared<R>();
         if (mediaType != "application/json") {
             throw unsupportedResponseType(name);
@@ -91,7 +91,7 @@ pplx::task<std::vector<std::shared_ptr<R>>> EndpointOperation::callForList(
     const std::shared_ptr<const ApiClient>& apiClient) const
 {
     PendingAnswer answer = send(apiClient);
-    return answer.bodyText.then([name = operationName, mediaType = answer.responseMediaType](std::string bodyText) {
+    return answer.bodyText.then([name = m_operationName, mediaType = answer.responseMediaType](std::string bodyText) {
         std::vector<std::shared_ptr<R>> result;
         if (mediaType != "application/json") {
             throw unsupportedResponseType(name);

@@ -16,10 +16,10 @@ namespace {
 
 constexpr CK_RV kInjectedFailure = CKR_FUNCTION_FAILED;
 
-std::mutex gListMutex;
-CK_FUNCTION_LIST* gBackend = nullptr;
-CK_FUNCTION_LIST gPresentedList = {};
-bool gPresentedListBuilt = false;
+std::mutex s_listMutex;
+CK_FUNCTION_LIST* s_backend = nullptr;
+CK_FUNCTION_LIST s_presentedList = {};
+bool s_presentedListBuilt = false;
 
 // The backend stays loaded for the rest of the process, as a PKCS#11 module normally does.
 CK_FUNCTION_LIST* loadBackend()
@@ -41,7 +41,7 @@ CK_RV initialize(void* initArgs)
 {
     if (standin::shouldFail("C_Initialize"))
         return kInjectedFailure;
-    return gBackend->C_Initialize(initArgs);
+    return s_backend->C_Initialize(initArgs);
 }
 
 void setBlankPadded(unsigned char (&field)[32], const std::string& text)
@@ -54,7 +54,7 @@ CK_RV getInfo(CK_INFO* info)
 {
     if (standin::shouldFail("C_GetInfo"))
         return kInjectedFailure;
-    const CK_RV rv = gBackend->C_GetInfo(info);
+    const CK_RV rv = s_backend->C_GetInfo(info);
     if (rv != CKR_OK)
         return rv;
     setBlankPadded(info->manufacturerID, standin::manufacturer());
@@ -69,7 +69,7 @@ CK_RV sign(CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG dataLength, CK_BYT
 {
     if (standin::shouldFail("C_Sign"))
         return CKR_DEVICE_ERROR;
-    return gBackend->C_Sign(session, data, dataLength, signature, signatureLength);
+    return s_backend->C_Sign(session, data, dataLength, signature, signatureLength);
 }
 
 CK_RV backendSlots(CK_BBOOL tokenPresent, std::vector<CK_SLOT_ID>& slots)
@@ -77,11 +77,11 @@ CK_RV backendSlots(CK_BBOOL tokenPresent, std::vector<CK_SLOT_ID>& slots)
     CK_RV rv = CKR_BUFFER_TOO_SMALL;
     while (rv == CKR_BUFFER_TOO_SMALL) {
         CK_ULONG count = 0;
-        rv = gBackend->C_GetSlotList(tokenPresent, nullptr, &count);
+        rv = s_backend->C_GetSlotList(tokenPresent, nullptr, &count);
         if (rv != CKR_OK)
             return rv;
         slots.resize(count);
-        rv = gBackend->C_GetSlotList(tokenPresent, slots.data(), &count);
+        rv = s_backend->C_GetSlotList(tokenPresent, slots.data(), &count);
         slots.resize(std::min<CK_ULONG>(count, slots.size()));
     }
     return rv;
@@ -90,7 +90,7 @@ CK_RV backendSlots(CK_BBOOL tokenPresent, std::vector<CK_SLOT_ID>& slots)
 bool hasInitialisedToken(CK_SLOT_ID slot)
 {
     CK_TOKEN_INFO token = {};
-    return gBackend->C_GetTokenInfo(slot, &token) == CKR_OK
+    return s_backend->C_GetTokenInfo(slot, &token) == CKR_OK
            && (token.flags & CKF_TOKEN_INITIALIZED) != 0;
 }
 
@@ -127,20 +127,20 @@ extern "C" STANDIN_EXPORT CK_RV C_GetFunctionList(CK_FUNCTION_LIST** functionLis
     if (standin::shouldFail("C_GetFunctionList"))
         return kInjectedFailure;
 
-    std::lock_guard<std::mutex> lock(gListMutex);
-    if (!gPresentedListBuilt) {
-        gBackend = loadBackend();
-        if (gBackend == nullptr)
+    std::lock_guard<std::mutex> lock(s_listMutex);
+    if (!s_presentedListBuilt) {
+        s_backend = loadBackend();
+        if (s_backend == nullptr)
             return CKR_GENERAL_ERROR;
-        gPresentedList = *gBackend;
-        gPresentedList.C_GetFunctionList = C_GetFunctionList;
-        gPresentedList.C_Initialize = initialize;
-        gPresentedList.C_GetInfo = getInfo;
-        gPresentedList.C_GetSlotList = getSlotList;
-        gPresentedList.C_Sign = sign;
-        gPresentedListBuilt = true;
+        s_presentedList = *s_backend;
+        s_presentedList.C_GetFunctionList = C_GetFunctionList;
+        s_presentedList.C_Initialize = initialize;
+        s_presentedList.C_GetInfo = getInfo;
+        s_presentedList.C_GetSlotList = getSlotList;
+        s_presentedList.C_Sign = sign;
+        s_presentedListBuilt = true;
     }
-    gPresentedList.version = standin::functionListVersion();
-    *functionList = &gPresentedList;
+    s_presentedList.version = standin::functionListVersion();
+    *functionList = &s_presentedList;
     return CKR_OK;
 }

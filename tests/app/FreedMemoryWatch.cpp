@@ -25,9 +25,9 @@ struct Pattern {
 };
 
 // Plain storage: the free() below may run before and after any constructor or destructor.
-Pattern g_patterns[2];
-std::atomic<bool> g_armed{false};
-std::atomic<unsigned> g_hits{0};
+Pattern s_patterns[2];
+std::atomic<bool> s_armed{false};
+std::atomic<unsigned> s_hits{0};
 
 void setPattern(Pattern& pattern, const void* bytes, std::size_t length)
 {
@@ -40,7 +40,7 @@ void setPattern(Pattern& pattern, const void* bytes, std::size_t length)
 
 bool holdsPattern(const void* block, std::size_t size)
 {
-    for (const Pattern& pattern : g_patterns) {
+    for (const Pattern& pattern : s_patterns) {
         if (pattern.length != 0 && memmem(block, size, pattern.bytes, pattern.length) != nullptr) {
             return true;
         }
@@ -52,9 +52,9 @@ bool holdsPattern(const void* block, std::size_t size)
 
 extern "C" void free(void* pointer) noexcept
 {
-    if (pointer != nullptr && g_armed.load(std::memory_order_acquire) &&
+    if (pointer != nullptr && s_armed.load(std::memory_order_acquire) &&
         holdsPattern(pointer, malloc_usable_size(pointer))) {
-        g_hits.fetch_add(1, std::memory_order_relaxed);
+        s_hits.fetch_add(1, std::memory_order_relaxed);
     }
     __libc_free(pointer);
 }
@@ -65,7 +65,7 @@ extern "C" void free(void* pointer) noexcept
 extern "C" void* malloc(std::size_t size) noexcept
 {
     void* block = __libc_malloc(size);
-    if (block != nullptr && g_armed.load(std::memory_order_acquire)) {
+    if (block != nullptr && s_armed.load(std::memory_order_acquire)) {
         std::memset(block, 0, malloc_usable_size(block));
     }
     return block;
@@ -75,7 +75,7 @@ extern "C" void* malloc(std::size_t size) noexcept
 // its old place is looked into.
 extern "C" void* realloc(void* pointer, std::size_t size) noexcept
 {
-    if (pointer == nullptr || !g_armed.load(std::memory_order_acquire)) {
+    if (pointer == nullptr || !s_armed.load(std::memory_order_acquire)) {
         return __libc_realloc(pointer, size);
     }
     if (size == 0) {
@@ -95,32 +95,32 @@ namespace vantorel::testing {
 FreedMemoryWatch::FreedMemoryWatch(const std::string& secretUtf8)
 {
     const wxString wide = wxString::FromUTF8(secretUtf8);
-    setPattern(g_patterns[0], secretUtf8.data(), secretUtf8.size());
-    setPattern(g_patterns[1], wide.wc_str(), wide.length() * sizeof(wchar_t));
-    g_hits = 0;
+    setPattern(s_patterns[0], secretUtf8.data(), secretUtf8.size());
+    setPattern(s_patterns[1], wide.wc_str(), wide.length() * sizeof(wchar_t));
+    s_hits = 0;
 }
 
 FreedMemoryWatch::~FreedMemoryWatch()
 {
     disarm();
-    for (Pattern& pattern : g_patterns) {
+    for (Pattern& pattern : s_patterns) {
         pattern.length = 0;
     }
 }
 
 void FreedMemoryWatch::arm()
 {
-    g_armed.store(true, std::memory_order_release);
+    s_armed.store(true, std::memory_order_release);
 }
 
 void FreedMemoryWatch::disarm()
 {
-    g_armed.store(false, std::memory_order_release);
+    s_armed.store(false, std::memory_order_release);
 }
 
 unsigned FreedMemoryWatch::hits() const
 {
-    return g_hits.load();
+    return s_hits.load();
 }
 
 }  // namespace vantorel::testing

@@ -126,7 +126,7 @@ protected:
         return point;
     }
 
-    const Bytes kP256Params = {0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07};
+    const Bytes p256Params = {0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07};
 
 private:
     CK_OBJECT_CLASS m_publicKeyClass = CKO_PUBLIC_KEY;
@@ -146,8 +146,8 @@ TEST_F(PublicKeyObjectTest, EcObjectsLoadOnlyWithAKnownCurveAndAWrappedPoint)
         CK_RV expected;
     };
     const Case cases[] = {
-        {"P-256 point in an OCTET STRING", kP256Params, wrapped, CKR_OK},
-        {"point without its OCTET STRING", kP256Params, raw, CKR_FUNCTION_FAILED},
+        {"P-256 point in an OCTET STRING", p256Params, wrapped, CKR_OK},
+        {"point without its OCTET STRING", p256Params, raw, CKR_FUNCTION_FAILED},
         {"curve mbed TLS does not know (prime239v1)",
          {0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x04},
          wrapped,

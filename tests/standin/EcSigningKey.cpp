@@ -8,9 +8,9 @@
 #include <openssl/x509.h>
 
 namespace vantorel::testing {
-EcSigningKey::EcSigningKey() : key_(EVP_EC_gen("P-256"))
+EcSigningKey::EcSigningKey() : m_key(EVP_EC_gen("P-256"))
 {
-    if (!key_) {
+    if (!m_key) {
         throw std::runtime_error("EC P-256 key generation failed");
     }
 }
@@ -20,7 +20,7 @@ EcSigningKey::~EcSigningKey() = default;
 std::string EcSigningKey::publicKeyPem() const
 {
     const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PUBKEY(bio.get(), key_.get()) != 1) {
+    if (!bio || PEM_write_bio_PUBKEY(bio.get(), m_key.get()) != 1) {
         throw std::runtime_error("writing the public key failed");
     }
     char* data = nullptr;
@@ -30,13 +30,13 @@ std::string EcSigningKey::publicKeyPem() const
 
 std::vector<unsigned char> EcSigningKey::publicKeyDer() const
 {
-    const int length = i2d_PUBKEY(key_.get(), nullptr);
+    const int length = i2d_PUBKEY(m_key.get(), nullptr);
     if (length <= 0) {
         throw std::runtime_error("encoding the public key failed");
     }
     std::vector<unsigned char> der(static_cast<size_t>(length));
     unsigned char* out = der.data();
-    if (i2d_PUBKEY(key_.get(), &out) != length) {
+    if (i2d_PUBKEY(m_key.get(), &out) != length) {
         throw std::runtime_error("encoding the public key failed");
     }
     return der;
@@ -44,7 +44,7 @@ std::vector<unsigned char> EcSigningKey::publicKeyDer() const
 
 std::vector<unsigned char> EcSigningKey::signDigest(const std::vector<unsigned char>& digest) const
 {
-    const OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key_.get(), nullptr));
+    const OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(m_key.get(), nullptr));
     size_t length = 0;
     if (!context || EVP_PKEY_sign_init(context.get()) != 1
         || EVP_PKEY_sign(context.get(), nullptr, &length, digest.data(), digest.size()) != 1) {

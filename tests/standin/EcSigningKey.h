@@ -20,7 +20,7 @@ public:
     std::vector<unsigned char> signDigest(const std::vector<unsigned char>& digest) const;
 
 private:
-    OpenSslPtr<EVP_PKEY> key_;
+    OpenSslPtr<EVP_PKEY> m_key;
 };
 
 }  // namespace vantorel::testing

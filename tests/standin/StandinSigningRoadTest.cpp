@@ -24,7 +24,7 @@ using web::http::client::http_client;
 // A client of the road as the signing application drives it: bearer value on every call.
 class RoadClient {
 public:
-    RoadClient(const std::string& baseUrl, std::string bearer) : client_(baseUrl), bearer_(std::move(bearer)) {}
+    RoadClient(const std::string& baseUrl, std::string bearer) : m_client(baseUrl), m_bearer(std::move(bearer)) {}
 
     http_response call(const web::http::method& method, const std::string& target,
                        const std::optional<web::json::value>& body = std::nullopt)
@@ -32,13 +32,13 @@ public:
         http_request request(method);
         request.set_request_uri(target);
         request.headers().add("Accept", "application/json");
-        if (!bearer_.empty()) {
-            request.headers().add("Authorization", "Bearer " + bearer_);
+        if (!m_bearer.empty()) {
+            request.headers().add("Authorization", "Bearer " + m_bearer);
         }
         if (body) {
             request.set_body(*body);
         }
-        return client_.request(request).get();
+        return m_client.request(request).get();
     }
 
     web::json::value json(const web::http::method& method, const std::string& target,
@@ -51,8 +51,8 @@ public:
     }
 
 private:
-    http_client client_;
-    std::string bearer_;
+    http_client m_client;
+    std::string m_bearer;
 };
 
 std::string sessionPath(const std::string& token, const std::string& action)

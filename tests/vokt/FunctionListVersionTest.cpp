@@ -25,13 +25,13 @@ class FunctionListVersionTest : public LoaderTest,
 TEST_P(FunctionListVersionTest, AcceptsOnlyVersionTwoAndWarnsBeforeTwoForty)
 {
     const FunctionListVersionCase& testCase = GetParam();
-    environment_.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", testCase.version);
+    environment.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", testCase.version);
 
     EXPECT_EQ(load(standinPath()), testCase.expectedResult);
 
-    EXPECT_EQ(log_.texts(wxLOG_Warning), testCase.expectedWarnings);
-    EXPECT_EQ(log_.texts(wxLOG_Error), testCase.expectedErrors);
-    EXPECT_EQ(functionList_ != nullptr, testCase.expectedResult == kVoktLoaded);
+    EXPECT_EQ(log.texts(wxLOG_Warning), testCase.expectedWarnings);
+    EXPECT_EQ(log.texts(wxLOG_Error), testCase.expectedErrors);
+    EXPECT_EQ(functionList != nullptr, testCase.expectedResult == kVoktLoaded);
     EXPECT_EQ(gs_voktFunctions.count, testCase.expectedResult == kVoktLoaded ? 15 : 0);
 }
 
@@ -52,14 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoaderTest, RejectedVersionIsNeitherInitialisedNorListed)
 {
-    environment_.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
-    functionList_ = nullptr;
+    environment.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
+    functionList = nullptr;
 
-    ASSERT_EQ(iLoadLib(&module_, &functionList_, standinPath().c_str()), kVoktRejected);
+    ASSERT_EQ(iLoadLib(&module, &functionList, standinPath().c_str()), kVoktRejected);
 
-    EXPECT_EQ(functionList_, nullptr);
-    EXPECT_EQ(module_, nullptr);
-    EXPECT_THAT(log_.texts(wxLOG_Warning), IsEmpty());
+    EXPECT_EQ(functionList, nullptr);
+    EXPECT_EQ(module, nullptr);
+    EXPECT_THAT(log.texts(wxLOG_Warning), IsEmpty());
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
 }
 

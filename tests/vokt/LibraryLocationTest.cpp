@@ -22,32 +22,32 @@ protected:
 
     std::string directoryLibrary() const
     {
-        return token_.dir() + "/libvokt.so";
+        return token.dir() + "/libvokt.so";
     }
 
-    ScopedCurrentDirectory currentDirectory_{token_.dir()};
+    ScopedCurrentDirectory currentDirectory{token.dir()};
 };
 
 TEST_F(LibraryLocationTest, MissingConfiguredLibraryFallsBackToTheCurrentDirectory)
 {
-    const std::string missing = token_.dir() + "/elsewhere/libvokt.so";
-    environment_.set("VOKT_LIBRARY", missing);
+    const std::string missing = token.dir() + "/elsewhere/libvokt.so";
+    environment.set("VOKT_LIBRARY", missing);
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missing,
                                                "Loading module at " + directoryLibrary()));
     EXPECT_NE(g_ptr, nullptr);
-    EXPECT_NE(module_, nullptr);
+    EXPECT_NE(module, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 15);
 }
 
 TEST_F(LibraryLocationTest, FallbackResultIsTheResultOfTheSecondAttempt)
 {
-    environment_.set("VOKT_LIBRARY", token_.dir() + "/elsewhere/libvokt.so");
-    environment_.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
+    environment.set("VOKT_LIBRARY", token.dir() + "/elsewhere/libvokt.so");
+    environment.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktRejected);
+    EXPECT_EQ(iLoadLib(&module), kVoktRejected);
 
     EXPECT_EQ(loadingMessages().size(), 2u);
     EXPECT_EQ(g_ptr, nullptr);
@@ -55,9 +55,9 @@ TEST_F(LibraryLocationTest, FallbackResultIsTheResultOfTheSecondAttempt)
 
 TEST_F(LibraryLocationTest, ConfiguredLibraryIsUsedWhenPresent)
 {
-    environment_.set("VOKT_LIBRARY", standinPath());
+    environment.set("VOKT_LIBRARY", standinPath());
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
     EXPECT_NE(g_ptr, nullptr);
@@ -67,23 +67,23 @@ TEST_F(LibraryLocationTest, ConfiguredLibraryIsUsedWhenPresent)
 // current directory.
 TEST_F(LibraryLocationTest, RefusedLibraryIsNotRetriedFromTheCurrentDirectory)
 {
-    environment_.set("VOKT_LIBRARY", standinPath());
-    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
+    environment.set("VOKT_LIBRARY", standinPath());
+    environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktRejected);
+    EXPECT_EQ(iLoadLib(&module), kVoktRejected);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
     EXPECT_EQ(g_ptr, nullptr);
-    EXPECT_EQ(module_, nullptr);
+    EXPECT_EQ(module, nullptr);
 }
 
 TEST_F(LibraryLocationTest, UnloadableConfiguredFileIsNotRetriedFromTheCurrentDirectory)
 {
-    const std::string notALibrary = token_.dir() + "/not-a-library.so";
+    const std::string notALibrary = token.dir() + "/not-a-library.so";
     std::ofstream(notALibrary) << "not a shared object";
-    environment_.set("VOKT_LIBRARY", notALibrary);
+    environment.set("VOKT_LIBRARY", notALibrary);
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module), kVoktNotLoadable);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + notALibrary));
 }
@@ -92,9 +92,9 @@ TEST_F(LibraryLocationTest, UnloadableConfiguredFileIsNotRetriedFromTheCurrentDi
 // library path.
 TEST_F(LibraryLocationTest, BareFileNameMeansTheCurrentDirectory)
 {
-    environment_.set("VOKT_LIBRARY", "libvokt.so");
+    environment.set("VOKT_LIBRARY", "libvokt.so");
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at libvokt.so"));
 }
@@ -104,7 +104,7 @@ TEST_F(LibraryLocationTest, WithoutConfigurationTheResourcesDirectoryComesFirst)
     const std::string resourcesLibrary = vokt::resourcesDirectory() + "/libvokt.so";
     ASSERT_FALSE(std::filesystem::exists(resourcesLibrary));
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + resourcesLibrary,
                                                "Loading module at " + directoryLibrary()));
@@ -112,13 +112,13 @@ TEST_F(LibraryLocationTest, WithoutConfigurationTheResourcesDirectoryComesFirst)
 
 TEST_F(LoaderTest, NothingToLoadAnywhereIsNotLoadable)
 {
-    ScopedCurrentDirectory emptyDirectory(token_.dir());
-    environment_.set("VOKT_LIBRARY", token_.dir() + "/missing.so");
+    ScopedCurrentDirectory emptyDirectory(token.dir());
+    environment.set("VOKT_LIBRARY", token.dir() + "/missing.so");
 
-    EXPECT_EQ(iLoadLib(&module_), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module), kVoktNotLoadable);
 
-    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + token_.dir() + "/missing.so",
-                                               "Loading module at " + token_.dir() + "/libvokt.so"));
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + token.dir() + "/missing.so",
+                                               "Loading module at " + token.dir() + "/libvokt.so"));
     EXPECT_EQ(g_ptr, nullptr);
 }
 

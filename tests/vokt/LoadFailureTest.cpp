@@ -22,80 +22,80 @@ void expectNoEntryPoints()
 
 TEST_F(LoaderTest, MissingFileLeavesTheListAsItWas)
 {
-    const std::string missing = token_.dir() + "/no-such-library.so";
-    functionList_ = untouchedMarker();
+    const std::string missing = token.dir() + "/no-such-library.so";
+    functionList = untouchedMarker();
 
-    EXPECT_EQ(iLoadLib(&module_, &functionList_, missing.c_str()), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module, &functionList, missing.c_str()), kVoktNotLoadable);
 
-    EXPECT_EQ(functionList_, untouchedMarker());
-    EXPECT_EQ(module_, nullptr);
+    EXPECT_EQ(functionList, untouchedMarker());
+    EXPECT_EQ(module, nullptr);
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missing));
     expectNoEntryPoints();
 }
 
 TEST_F(LoaderTest, LibraryWithoutGetFunctionListIsNotLoadable)
 {
-    functionList_ = untouchedMarker();
+    functionList = untouchedMarker();
 
-    EXPECT_EQ(iLoadLib(&module_, &functionList_, NO_FUNCTION_LIST_MODULE_PATH), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module, &functionList, NO_FUNCTION_LIST_MODULE_PATH), kVoktNotLoadable);
 
-    EXPECT_EQ(functionList_, nullptr);
-    EXPECT_EQ(module_, nullptr);
-    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+    EXPECT_EQ(functionList, nullptr);
+    EXPECT_EQ(module, nullptr);
+    EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());
 }
 
 TEST_F(LoaderTest, FailingGetFunctionListIsReportedWithItsValue)
 {
-    environment_.set("VOKT_STANDIN_FAIL", "C_GetFunctionList");
+    environment.set("VOKT_STANDIN_FAIL", "C_GetFunctionList");
 
     EXPECT_EQ(load(standinPath()), kVoktNotLoadable);
 
-    EXPECT_EQ(functionList_, nullptr);
-    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("C_GetFunctionList failed...error no = 0x6"));
+    EXPECT_EQ(functionList, nullptr);
+    EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("C_GetFunctionList failed...error no = 0x6"));
     expectNoEntryPoints();
 }
 
 TEST_F(LoaderTest, FailingInitializeRejectsTheLibrary)
 {
-    environment_.set("VOKT_STANDIN_FAIL", "C_Initialize");
+    environment.set("VOKT_STANDIN_FAIL", "C_Initialize");
 
     EXPECT_EQ(load(standinPath()), kVoktRejected);
 
-    EXPECT_EQ(functionList_, nullptr);
-    EXPECT_EQ(module_, nullptr);
-    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("C_Initialize failed 6"));
+    EXPECT_EQ(functionList, nullptr);
+    EXPECT_EQ(module, nullptr);
+    EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("C_Initialize failed 6"));
     expectNoEntryPoints();
 }
 
 TEST_F(LoaderTest, FailingGetInfoRejectsTheLibraryWithItsValue)
 {
-    environment_.set("VOKT_STANDIN_FAIL", "C_GetInfo");
+    environment.set("VOKT_STANDIN_FAIL", "C_GetInfo");
 
     EXPECT_EQ(load(standinPath()), kVoktRejected);
 
-    EXPECT_EQ(functionList_, nullptr);
-    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("Library load failed 6"));
+    EXPECT_EQ(functionList, nullptr);
+    EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("Library load failed 6"));
     expectNoEntryPoints();
 }
 
 TEST_F(LoaderTest, LibraryIsLeftUninitialisedAfterItsChecks)
 {
     ASSERT_EQ(load(standinPath()), kVoktLoaded);
-    ASSERT_NE(module_, nullptr);
+    ASSERT_NE(module, nullptr);
 
-    EXPECT_EQ(functionList_->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
-    EXPECT_EQ(functionList_->C_Finalize(nullptr), static_cast<CK_RV>(CKR_OK));
+    EXPECT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
+    EXPECT_EQ(functionList->C_Finalize(nullptr), static_cast<CK_RV>(CKR_OK));
 }
 
 TEST_F(LoaderTest, FailedCheckLeavesTheLibraryFinalised)
 {
-    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
+    environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
     ASSERT_EQ(load(standinPath()), kVoktRejected);
-    environment_.unset("VOKT_STANDIN_LIBRARY_VERSION");
+    environment.unset("VOKT_STANDIN_LIBRARY_VERSION");
 
     ASSERT_EQ(load(standinPath()), kVoktLoaded);
-    EXPECT_EQ(functionList_->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
-    EXPECT_EQ(functionList_->C_Finalize(nullptr), static_cast<CK_RV>(CKR_OK));
+    EXPECT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
+    EXPECT_EQ(functionList->C_Finalize(nullptr), static_cast<CK_RV>(CKR_OK));
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ void clearLoaderState()
 LoaderTest::LoaderTest()
 {
     for (const char* name : kLoaderVariables)
-        environment_.unset(name);
+        environment.unset(name);
     clearLoaderState();
 }
 
 LoaderTest::~LoaderTest()
 {
-    releaseLib(module_);
+    releaseLib(module);
     clearLoaderState();
 }
 
@@ -40,14 +40,14 @@ std::string LoaderTest::standinPath()
 
 int LoaderTest::load(const std::string& path)
 {
-    functionList_ = nullptr;
-    return iLoadLib(&module_, &functionList_, path.c_str());
+    functionList = nullptr;
+    return iLoadLib(&module, &functionList, path.c_str());
 }
 
 std::vector<std::string> LoaderTest::loadingMessages() const
 {
     std::vector<std::string> messages;
-    for (const std::string& text : log_.texts(wxLOG_Message))
+    for (const std::string& text : log.texts(wxLOG_Message))
         if (text.rfind("Loading module at ", 0) == 0)
             messages.push_back(text);
     return messages;

@@ -25,10 +25,10 @@ protected:
 
     // The toolkit's base is set up as in the application (standard paths need an application
     // object); the recording log is declared after it so it is gone before the toolkit cleans up.
-    wxInitializer toolkit_;
-    vantorel::testing::SoftHsmToken token_;
-    ScopedEnvironment environment_;
-    RecordingLog log_;
-    void* module_ = nullptr;
-    CK_FUNCTION_LIST* functionList_ = nullptr;
+    wxInitializer toolkit;
+    vantorel::testing::SoftHsmToken token;
+    ScopedEnvironment environment;
+    RecordingLog log;
+    void* module = nullptr;
+    CK_FUNCTION_LIST* functionList = nullptr;
 };

@@ -23,18 +23,18 @@ class MakerVersionTest : public LoaderTest, public ::testing::WithParamInterface
 
 TEST_P(MakerVersionTest, MakersLibraryMustBeAtLeastOneSix)
 {
-    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", GetParam().version);
+    environment.set("VOKT_STANDIN_LIBRARY_VERSION", GetParam().version);
 
     EXPECT_EQ(load(standinPath()), GetParam().expectedResult);
 
     if (GetParam().expectedResult == kVoktLoaded) {
-        EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
-        EXPECT_NE(functionList_, nullptr);
+        EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());
+        EXPECT_NE(functionList, nullptr);
         EXPECT_EQ(gs_voktFunctions.count, 15);
     } else {
-        EXPECT_THAT(log_.texts(wxLOG_Error),
+        EXPECT_THAT(log.texts(wxLOG_Error),
                     ElementsAre("Vokt library version too old.", "Library load failed 80000000"));
-        EXPECT_EQ(functionList_, nullptr);
+        EXPECT_EQ(functionList, nullptr);
         EXPECT_EQ(gs_voktFunctions.count, 0);
     }
 }
@@ -67,15 +67,15 @@ class MissingEntryPointTest : public LoaderTest,
 
 TEST_P(MissingEntryPointTest, MakersLibraryWithoutOneEntryPointIsRefusedWithItsSlot)
 {
-    environment_.set("VOKT_STANDIN_DEVICE_FUNCTIONS", std::string("omit:") + GetParam().name);
-    functionList_ = nullptr;
+    environment.set("VOKT_STANDIN_DEVICE_FUNCTIONS", std::string("omit:") + GetParam().name);
+    functionList = nullptr;
 
-    EXPECT_EQ(iLoadLib(&module_, &g_ptr, standinPath().c_str()), kVoktEntryPointMissing);
+    EXPECT_EQ(iLoadLib(&module, &g_ptr, standinPath().c_str()), kVoktEntryPointMissing);
 
-    EXPECT_THAT(log_.texts(wxLOG_Error),
+    EXPECT_THAT(log.texts(wxLOG_Error),
                 ElementsAre("Function not found: " + std::to_string(GetParam().slot)));
     EXPECT_EQ(g_ptr, nullptr);
-    EXPECT_EQ(module_, nullptr);
+    EXPECT_EQ(module, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
     for (VoktEntryPoint VoktFunctions::*slot : kVoktSlots)
         EXPECT_EQ(gs_voktFunctions.*slot, nullptr) << "no entry point may outlive the unloaded module";
@@ -96,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoaderTest, MakersLibraryWithNoEntryPointsReportsTheFirstSlot)
 {
-    environment_.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
+    environment.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
 
     EXPECT_EQ(load(standinPath()), kVoktEntryPointMissing);
-    EXPECT_THAT(log_.texts(wxLOG_Error), ElementsAre("Function not found: 0"));
+    EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("Function not found: 0"));
 }
 
 struct NamedEntryPoint {
@@ -130,37 +130,37 @@ TEST_F(LoaderTest, MakersLibraryKeepsAllFifteenEntryPointsInSlotOrder)
     ASSERT_EQ(load(standinPath()), kVoktLoaded);
 
     EXPECT_EQ(gs_voktFunctions.count, 15);
-    void* module = dlopen(standinPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr);
+    void* loaded = dlopen(standinPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);
     for (const NamedEntryPoint& entry : slots) {
-        void* exported = dlsym(module, entry.name);
+        void* exported = dlsym(loaded, entry.name);
         ASSERT_NE(exported, nullptr) << entry.name;
         EXPECT_EQ(reinterpret_cast<void*>(gs_voktFunctions.*entry.member), exported) << entry.name;
         EXPECT_EQ(kVoktSlots[entry.slot], entry.member) << entry.name;
     }
-    dlclose(module);
-    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+    dlclose(loaded);
+    EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());
 }
 
 TEST_F(LoaderTest, AnotherMakersLibraryLoadsWithoutEntryPoints)
 {
-    environment_.set("VOKT_STANDIN_MANUFACTURER", "SoftHSM");
-    environment_.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
+    environment.set("VOKT_STANDIN_MANUFACTURER", "SoftHSM");
+    environment.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
 
     EXPECT_EQ(load(standinPath()), kVoktLoaded);
 
-    EXPECT_NE(functionList_, nullptr);
+    EXPECT_NE(functionList, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
-    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
-    EXPECT_THAT(log_.texts(wxLOG_Message),
+    EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());
+    EXPECT_THAT(log.texts(wxLOG_Message),
                 ElementsAre("Loading module at " + standinPath(),
                             "Library manufacturer: SoftHSM" + std::string(32 - 7, ' ')));
 }
 
 TEST_F(LoaderTest, AnotherMakersOldLibraryIsUsedAsItIs)
 {
-    environment_.set("VOKT_STANDIN_MANUFACTURER", "Another maker");
-    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.0");
+    environment.set("VOKT_STANDIN_MANUFACTURER", "Another maker");
+    environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.0");
 
     EXPECT_EQ(load(standinPath()), kVoktLoaded);
     EXPECT_EQ(gs_voktFunctions.count, 0);
@@ -172,30 +172,30 @@ TEST_F(LoaderTest, PlainSoftHsmLoadsAsAnotherMakersLibrary)
 
     EXPECT_EQ(load(softHsm), kVoktLoaded);
 
-    EXPECT_NE(functionList_, nullptr);
+    EXPECT_NE(functionList, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
-    EXPECT_THAT(log_.texts(wxLOG_Error), IsEmpty());
+    EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());
 }
 
 TEST_F(LoaderTest, ManufacturerTextEndsWithItsThirtyTwoBytes)
 {
     const std::string fullField = "Another maker with a long name..";
     ASSERT_EQ(fullField.size(), 32u);
-    environment_.set("VOKT_STANDIN_MANUFACTURER", fullField);
+    environment.set("VOKT_STANDIN_MANUFACTURER", fullField);
 
     EXPECT_EQ(load(standinPath()), kVoktLoaded);
 
-    EXPECT_THAT(log_.texts(wxLOG_Message),
+    EXPECT_THAT(log.texts(wxLOG_Message),
                 ElementsAre("Loading module at " + standinPath(), "Library manufacturer: " + fullField));
 }
 
 TEST_F(LoaderTest, MakersNameMayBeFollowedByMoreText)
 {
-    environment_.set("VOKT_STANDIN_MANUFACTURER", "corvalinMarvex GmbH");
-    environment_.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
+    environment.set("VOKT_STANDIN_MANUFACTURER", "corvalinMarvex GmbH");
+    environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
 
     EXPECT_EQ(load(standinPath()), kVoktRejected);
-    EXPECT_THAT(log_.texts(wxLOG_Error),
+    EXPECT_THAT(log.texts(wxLOG_Error),
                 ElementsAre("Vokt library version too old.", "Library load failed 80000000"));
 }
 

@@ -1,21 +1,21 @@
 #include "RecordingLog.h"
 
-RecordingLog::RecordingLog() : previous_(wxLog::SetActiveTarget(this)) {}
+RecordingLog::RecordingLog() : m_previous(wxLog::SetActiveTarget(this)) {}
 
 RecordingLog::~RecordingLog()
 {
-    wxLog::SetActiveTarget(previous_);
+    wxLog::SetActiveTarget(m_previous);
 }
 
 const std::vector<LogLine>& RecordingLog::records() const
 {
-    return records_;
+    return m_records;
 }
 
 std::vector<std::string> RecordingLog::texts(wxLogLevel level) const
 {
     std::vector<std::string> texts;
-    for (const LogLine& record : records_)
+    for (const LogLine& record : m_records)
         if (record.level == level)
             texts.push_back(record.text);
     return texts;
@@ -23,5 +23,5 @@ std::vector<std::string> RecordingLog::texts(wxLogLevel level) const
 
 void RecordingLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&)
 {
-    records_.push_back({level, std::string(message.utf8_str())});
+    m_records.push_back({level, std::string(message.utf8_str())});
 }

@@ -25,6 +25,6 @@ protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
 
 private:
-    wxLog* previous_;
-    std::vector<LogLine> records_;
+    wxLog* m_previous;
+    std::vector<LogLine> m_records;
 };

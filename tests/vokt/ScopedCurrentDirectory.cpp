@@ -3,7 +3,7 @@
 #include <system_error>
 
 ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& directory)
-    : previous_(std::filesystem::current_path())
+    : m_previous(std::filesystem::current_path())
 {
     std::filesystem::current_path(directory);
 }
@@ -11,5 +11,5 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& dire
 ScopedCurrentDirectory::~ScopedCurrentDirectory()
 {
     std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::current_path(m_previous, ignored);
 }

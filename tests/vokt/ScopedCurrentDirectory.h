@@ -11,5 +11,5 @@ public:
     ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
 
 private:
-    std::filesystem::path previous_;
+    std::filesystem::path m_previous;
 };

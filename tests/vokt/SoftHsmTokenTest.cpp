@@ -29,22 +29,22 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(load(standinPath()), kVoktLoaded);
-        ASSERT_EQ(functionList_->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
+        ASSERT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
         CK_SLOT_ID slot = 0;
         CK_ULONG count = 1;
-        ASSERT_EQ(functionList_->C_GetSlotList(CK_TRUE, &slot, &count), static_cast<CK_RV>(CKR_OK));
-        ASSERT_EQ(functionList_->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session_),
+        ASSERT_EQ(functionList->C_GetSlotList(CK_TRUE, &slot, &count), static_cast<CK_RV>(CKR_OK));
+        ASSERT_EQ(functionList->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session),
                   static_cast<CK_RV>(CKR_OK));
-        std::string pin = token_.pin();
-        ASSERT_EQ(functionList_->C_Login(session_, CKU_USER,
+        std::string pin = token.pin();
+        ASSERT_EQ(functionList->C_Login(session, CKU_USER,
                                          reinterpret_cast<CK_UTF8CHAR*>(pin.data()), pin.size()),
                   static_cast<CK_RV>(CKR_OK));
     }
 
     void TearDown() override
     {
-        functionList_->C_CloseSession(session_);
-        functionList_->C_Finalize(nullptr);
+        functionList->C_CloseSession(session);
+        functionList->C_Finalize(nullptr);
     }
 
     CK_OBJECT_HANDLE findKey(CK_OBJECT_CLASS keyClass, const std::string& label)
@@ -54,9 +54,9 @@ protected:
                                  {CKA_LABEL, text.data(), text.size()}};
         CK_OBJECT_HANDLE keys[2] = {};
         CK_ULONG found = 0;
-        functionList_->C_FindObjectsInit(session_, search, 2);
-        functionList_->C_FindObjects(session_, keys, 2, &found);
-        functionList_->C_FindObjectsFinal(session_);
+        functionList->C_FindObjectsInit(session, search, 2);
+        functionList->C_FindObjects(session, keys, 2, &found);
+        functionList->C_FindObjectsFinal(session);
         return found == 1 ? keys[0] : CK_INVALID_HANDLE;
     }
 
@@ -66,19 +66,19 @@ protected:
         CK_MECHANISM mechanism = {type, nullptr, 0};
         std::vector<unsigned char> signature(512);
         CK_ULONG length = signature.size();
-        if (functionList_->C_SignInit(session_, &mechanism, key) != CKR_OK
-            || functionList_->C_Sign(session_, data.data(), data.size(), signature.data(), &length) != CKR_OK)
+        if (functionList->C_SignInit(session, &mechanism, key) != CKR_OK
+            || functionList->C_Sign(session, data.data(), data.size(), signature.data(), &length) != CKR_OK)
             return {};
         signature.resize(length);
         return signature;
     }
 
-    CK_SESSION_HANDLE session_ = CK_INVALID_HANDLE;
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
 };
 
 TEST_F(SoftHsmTokenTest, EcKeySignsAndItsPublicKeyVerifies)
 {
-    token_.generateEcKey("vantorel");
+    token.generateEcKey("vantorel");
     std::vector<unsigned char> hash(SHA256_DIGEST_LENGTH);
     const std::string document = "document";
     SHA256(reinterpret_cast<const unsigned char*>(document.data()), document.size(), hash.data());
@@ -94,7 +94,7 @@ TEST_F(SoftHsmTokenTest, EcKeySignsAndItsPublicKeyVerifies)
     const OpenSslPtr<unsigned char> derOwner(der);
     ASSERT_GT(derLength, 0);
 
-    const Pkey publicKey = readPublicKey(token_.publicKeyPem("vantorel"));
+    const Pkey publicKey = readPublicKey(token.publicKeyPem("vantorel"));
     ASSERT_TRUE(publicKey);
     const OpenSslPtr<EVP_PKEY_CTX> verifier(EVP_PKEY_CTX_new(publicKey.get(), nullptr));
     ASSERT_EQ(EVP_PKEY_verify_init(verifier.get()), 1);
@@ -103,9 +103,9 @@ TEST_F(SoftHsmTokenTest, EcKeySignsAndItsPublicKeyVerifies)
 
 TEST_F(SoftHsmTokenTest, RsaKeyHasTheAskedSize)
 {
-    token_.generateRsaKey("rsa-key", 2048, "02");
+    token.generateRsaKey("rsa-key", 2048, "02");
 
-    const Pkey publicKey = readPublicKey(token_.publicKeyPem("rsa-key"));
+    const Pkey publicKey = readPublicKey(token.publicKeyPem("rsa-key"));
 
     ASSERT_TRUE(publicKey);
     EXPECT_EQ(EVP_PKEY_get_base_id(publicKey.get()), EVP_PKEY_RSA);
@@ -117,7 +117,7 @@ TEST_F(SoftHsmTokenTest, RsaKeyHasTheAskedSize)
 TEST_F(SoftHsmTokenTest, ImportedSecretKeyComputesTheRfcHmac)
 {
     const std::string secret = "12345678901234567890";
-    token_.importSecretKey("hotp", std::vector<unsigned char>(secret.begin(), secret.end()), "05");
+    token.importSecretKey("hotp", std::vector<unsigned char>(secret.begin(), secret.end()), "05");
 
     const std::vector<unsigned char> mac =
         sign(CKM_SHA_1_HMAC, findKey(CKO_SECRET_KEY, "hotp"), std::vector<unsigned char>(8, 0));

@@ -87,10 +87,10 @@ protected:
         setMode(library(), 0755);
     }
 
-    fs::path work() const { return fs::path(token_.dir()) / "work"; }
+    fs::path work() const { return fs::path(token.dir()) / "work"; }
     fs::path library() const { return work() / "libvokt.so"; }
 
-    std::string missingConfiguredLibrary() const { return token_.dir() + "/elsewhere/libvokt.so"; }
+    std::string missingConfiguredLibrary() const { return token.dir() + "/elsewhere/libvokt.so"; }
 };
 
 // A library planted in a working directory that others can write to, or left there by
@@ -101,10 +101,10 @@ TEST_P(WorkingDirectoryTrustTest, LibraryInTheWorkingDirectoryIsLoadedOnlyWhenNo
     if (c.needsRoot && ::geteuid() != 0)
         GTEST_SKIP() << "giving files to another user needs root";
     c.arrange(work(), library());
-    environment_.set("VOKT_LIBRARY", missingConfiguredLibrary());
+    environment.set("VOKT_LIBRARY", missingConfiguredLibrary());
     ScopedCurrentDirectory currentDirectory(work());
 
-    const int result = iLoadLib(&module_);
+    const int result = iLoadLib(&module);
 
     if (c.reason == nullptr) {
         EXPECT_EQ(result, kVoktLoaded);
@@ -115,9 +115,9 @@ TEST_P(WorkingDirectoryTrustTest, LibraryInTheWorkingDirectoryIsLoadedOnlyWhenNo
     }
     EXPECT_EQ(result, kVoktNotLoadable);
     EXPECT_EQ(g_ptr, nullptr);
-    EXPECT_EQ(module_, nullptr);
+    EXPECT_EQ(module, nullptr);
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missingConfiguredLibrary()));
-    EXPECT_THAT(log_.texts(wxLOG_Warning),
+    EXPECT_THAT(log.texts(wxLOG_Warning),
                 Contains("Module at " + library().string() + " skipped: " + c.reason + "."));
 }
 

@@ -4,8 +4,8 @@
 
 namespace {
 
-std::uint8_t idBytes[4] = {1, 2, 3, 4};
-std::uint8_t storage[3][64];
+std::uint8_t s_idBytes[4] = {1, 2, 3, 4};
+std::uint8_t s_storage[3][64];
 
 }  // namespace
 
@@ -64,7 +64,7 @@ TEST(RecordTest, FreeingTwiceIsHarmlessAndAFreedRecordIsRefused)
     ASSERT_EQ(webauthn_assert_free(&assertion.record), WEBAUTHN_OK);
     EXPECT_EQ(assertion.record.handle, nullptr);
     EXPECT_EQ(webauthn_assert_free(&assertion.record), WEBAUTHN_OK);
-    const webauthn_buf id{sizeof idBytes, idBytes};
+    const webauthn_buf id{sizeof s_idBytes, s_idBytes};
     EXPECT_EQ(webauthn_assert_add_cred_id(&assertion.record, &id), WEBAUTHN_ERR_ARG);
     EXPECT_EQ(assertion.get(), WEBAUTHN_ERR_ARG);
 
@@ -81,9 +81,9 @@ TEST(RecordTest, IdsAreCheckedBeforeTheVersion)
     CredentialRequest credential;
     assertion.record.version = 2;
     credential.record.version = 2;
-    const webauthn_buf empty{0, idBytes};
-    const webauthn_buf noStorage{sizeof idBytes, nullptr};
-    const webauthn_buf id{sizeof idBytes, idBytes};
+    const webauthn_buf empty{0, s_idBytes};
+    const webauthn_buf noStorage{sizeof s_idBytes, nullptr};
+    const webauthn_buf id{sizeof s_idBytes, s_idBytes};
 
     for (const webauthn_buf* refused : {&empty, &noStorage, static_cast<const webauthn_buf*>(nullptr)}) {
         EXPECT_EQ(webauthn_assert_add_cred_id(&assertion.record, refused), WEBAUTHN_ERR_ARG);
@@ -118,14 +118,14 @@ TEST(RecordTest, AssertionArgumentsAreCheckedBeforeTheVersion)
     for (const Case& testCase : cases) {
         AssertionRequest request;
         request.record.version = 2;
-        webauthn_buf buffers[3] = {{64, storage[0]}, {64, storage[1]}, {64, storage[2]}};
+        webauthn_buf buffers[3] = {{64, s_storage[0]}, {64, s_storage[1]}, {64, s_storage[2]}};
         testCase.breakIt(request.record, buffers);
         EXPECT_EQ(webauthn_assert_get(&request.record, &buffers[0], &buffers[1], &buffers[2]), WEBAUTHN_ERR_ARG)
             << testCase.missing;
     }
     AssertionRequest request;
     request.record.version = 2;
-    webauthn_buf buffers[3] = {{64, storage[0]}, {64, storage[1]}, {64, storage[2]}};
+    webauthn_buf buffers[3] = {{64, s_storage[0]}, {64, s_storage[1]}, {64, s_storage[2]}};
     EXPECT_EQ(webauthn_assert_get(&request.record, &buffers[0], &buffers[1], nullptr), WEBAUTHN_ERR_ARG);
     EXPECT_EQ(webauthn_assert_get(&request.record, &buffers[0], nullptr, &buffers[2]), WEBAUTHN_ERR_ARG);
     EXPECT_EQ(webauthn_assert_get(&request.record, nullptr, &buffers[1], &buffers[2]), WEBAUTHN_ERR_ARG);
@@ -150,14 +150,14 @@ TEST(RecordTest, CredentialArgumentsAreCheckedBeforeTheVersion)
     for (const Case& testCase : cases) {
         CredentialRequest request;
         request.record.version = 2;
-        webauthn_buf buffers[2] = {{64, storage[0]}, {64, storage[1]}};
+        webauthn_buf buffers[2] = {{64, s_storage[0]}, {64, s_storage[1]}};
         testCase.breakIt(request.record, buffers);
         EXPECT_EQ(webauthn_credential_make(&request.record, &buffers[0], &buffers[1]), WEBAUTHN_ERR_ARG)
             << testCase.missing;
     }
     CredentialRequest request;
     request.record.version = 2;
-    webauthn_buf buffers[2] = {{64, storage[0]}, {64, storage[1]}};
+    webauthn_buf buffers[2] = {{64, s_storage[0]}, {64, s_storage[1]}};
     EXPECT_EQ(webauthn_credential_make(&request.record, nullptr, &buffers[1]), WEBAUTHN_ERR_ARG);
     EXPECT_EQ(webauthn_credential_make(&request.record, &buffers[0], nullptr), WEBAUTHN_ERR_ARG);
     EXPECT_EQ(webauthn_credential_make(nullptr, &buffers[0], &buffers[1]), WEBAUTHN_ERR_ARG);

@@ -4,7 +4,7 @@
 
 ScopedEnvironment::~ScopedEnvironment()
 {
-    for (const auto& [name, value] : saved_) {
+    for (const auto& [name, value] : m_saved) {
         if (value)
             setenv(name.c_str(), value->c_str(), 1);
         else
@@ -26,8 +26,8 @@ void ScopedEnvironment::unset(const std::string& name)
 
 void ScopedEnvironment::remember(const std::string& name)
 {
-    if (saved_.count(name) != 0)
+    if (m_saved.count(name) != 0)
         return;
     const char* value = std::getenv(name.c_str());
-    saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    m_saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }

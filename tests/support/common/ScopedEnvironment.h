@@ -19,5 +19,5 @@ public:
 private:
     void remember(const std::string& name);
 
-    std::map<std::string, std::optional<std::string>> saved_;
+    std::map<std::string, std::optional<std::string>> m_saved;
 };

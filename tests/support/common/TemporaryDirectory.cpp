@@ -19,13 +19,13 @@ TemporaryDirectory::TemporaryDirectory(const std::string& prefix)
         throw std::runtime_error("cannot create temporary directory " + pattern + ": "
                                  + std::strerror(errno));
     }
-    path_ = buffer.data();
+    m_path = buffer.data();
 }
 
 TemporaryDirectory::~TemporaryDirectory()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 }  // namespace vantorel::testing

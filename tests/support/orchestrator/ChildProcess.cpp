@@ -81,8 +81,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
         ::close(input[1]);
         throw std::runtime_error(systemError("pipe for " + arguments.front(), error));
     }
-    stdinWrite_ = input[1];
-    stdoutRead_ = output[0];
+    m_stdinWrite = input[1];
+    m_stdoutRead = output[0];
 
     std::vector<char*> argv;
     for (const auto& argument : arguments) {
@@ -95,14 +95,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
         SpawnActions spawn;
         posix_spawn_file_actions_adddup2(&spawn.actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&spawn.actions, output[1], STDOUT_FILENO);
-        spawnError = ::posix_spawn(&pid_, argv.front(), &spawn.actions, nullptr, argv.data(), environ);
+        spawnError = ::posix_spawn(&m_pid, argv.front(), &spawn.actions, nullptr, argv.data(), environ);
     }
     ::close(input[0]);
     ::close(output[1]);
     if (spawnError != 0) {
-        pid_ = -1;
-        closeIfOpen(stdinWrite_);
-        closeIfOpen(stdoutRead_);
+        m_pid = -1;
+        closeIfOpen(m_stdinWrite);
+        closeIfOpen(m_stdoutRead);
         throw std::runtime_error(systemError("cannot start " + arguments.front(), spawnError));
     }
     try {
@@ -111,7 +111,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
         stop();
         throw;
     }
-    outputCopier_ = std::thread([fd = stdoutRead_, pending = pending_]() {
+    m_outputCopier = std::thread([fd = m_stdoutRead, pending = m_pending]() {
         if (!pending.empty()) {
             std::cerr << pending;
         }
@@ -136,20 +136,20 @@ void ChildProcess::waitUntilReady(const std::string& readyMarker, const std::str
     const auto deadline = std::chrono::steady_clock::now() + kStartupLimit;
     std::array<char, 4096> buffer{};
     for (;;) {
-        for (auto newline = pending_.find('\n'); newline != std::string::npos; newline = pending_.find('\n')) {
-            std::string line = pending_.substr(0, newline);
-            pending_.erase(0, newline + 1);
+        for (auto newline = m_pending.find('\n'); newline != std::string::npos; newline = m_pending.find('\n')) {
+            std::string line = m_pending.substr(0, newline);
+            m_pending.erase(0, newline + 1);
             if (line.rfind(readyMarker, 0) == 0) {
-                readyText_ = line.substr(readyMarker.size());
+                m_readyText = line.substr(readyMarker.size());
                 return;
             }
-            earlyLines_.push_back(line);
+            m_earlyLines.push_back(line);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             throw std::runtime_error(program + " did not report \"" + readyMarker + "\" in time");
         }
-        pollfd readable{stdoutRead_, POLLIN, 0};
+        pollfd readable{m_stdoutRead, POLLIN, 0};
         const int polled = ::poll(&readable, 1, static_cast<int>(left.count()));
         if (polled < 0 && errno != EINTR) {
             throw std::runtime_error(systemError("waiting for " + program, errno));
@@ -157,7 +157,7 @@ void ChildProcess::waitUntilReady(const std::string& readyMarker, const std::str
         if (polled <= 0) {
             continue;
         }
-        const ssize_t count = ::read(stdoutRead_, buffer.data(), buffer.size());
+        const ssize_t count = ::read(m_stdoutRead, buffer.data(), buffer.size());
         if (count == 0) {
             throw std::runtime_error(program + " ended before reporting \"" + readyMarker + "\"");
         }
@@ -165,7 +165,7 @@ void ChildProcess::waitUntilReady(const std::string& readyMarker, const std::str
             throw std::runtime_error(systemError("reading from " + program, errno));
         }
         if (count > 0) {
-            pending_.append(buffer.data(), static_cast<size_t>(count));
+            m_pending.append(buffer.data(), static_cast<size_t>(count));
         }
     }
 }
@@ -173,16 +173,16 @@ void ChildProcess::waitUntilReady(const std::string& readyMarker, const std::str
 void ChildProcess::stop()
 {
     // End of file on its standard input is the child's signal to leave.
-    closeIfOpen(stdinWrite_);
-    if (pid_ > 0 && !waitForExit(pid_, kExitGrace)) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+    closeIfOpen(m_stdinWrite);
+    if (m_pid > 0 && !waitForExit(m_pid, kExitGrace)) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
     }
-    pid_ = -1;
-    if (outputCopier_.joinable()) {
-        outputCopier_.join();
+    m_pid = -1;
+    if (m_outputCopier.joinable()) {
+        m_outputCopier.join();
     }
-    closeIfOpen(stdoutRead_);
+    closeIfOpen(m_stdoutRead);
 }
 
 }  // namespace vantorel::testing

@@ -21,21 +21,21 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // The ready line without its marker, e.g. "8443" for "LISTENING 8443".
-    const std::string& readyText() const { return readyText_; }
+    const std::string& readyText() const { return m_readyText; }
     // Lines printed before the ready line.
-    const std::vector<std::string>& earlyLines() const { return earlyLines_; }
+    const std::vector<std::string>& earlyLines() const { return m_earlyLines; }
 
 private:
     void waitUntilReady(const std::string& readyMarker, const std::string& program);
     void stop();
 
-    pid_t pid_ = -1;
-    int stdinWrite_ = -1;
-    int stdoutRead_ = -1;
-    std::string pending_;
-    std::string readyText_;
-    std::vector<std::string> earlyLines_;
-    std::thread outputCopier_;
+    pid_t m_pid = -1;
+    int m_stdinWrite = -1;
+    int m_stdoutRead = -1;
+    std::string m_pending;
+    std::string m_readyText;
+    std::vector<std::string> m_earlyLines;
+    std::thread m_outputCopier;
 };
 
 }  // namespace vantorel::testing

@@ -96,22 +96,22 @@ StandinOrchestrator::StandinOrchestrator() : StandinOrchestrator(StandinOptions{
 }
 
 StandinOrchestrator::StandinOrchestrator(StandinOptions options)
-    : authority_(TrustedTestAuthority::acquire()),
-      directory_("vantorel-orchestrator-standin"),
-      host_(chooseHost(options.serverNames))
+    : m_authority(TrustedTestAuthority::acquire()),
+      m_directory("vantorel-orchestrator-standin"),
+      m_host(chooseHost(options.serverNames))
 {
-    const auto certFile = directory_.path() / "server.pem";
-    const auto keyFile = directory_.path() / "server-key.pem";
-    authority_->authority().issueServerCertificate(options.serverNames, certFile, keyFile);
+    const auto certFile = m_directory.path() / "server.pem";
+    const auto keyFile = m_directory.path() / "server-key.pem";
+    m_authority->authority().issueServerCertificate(options.serverNames, certFile, keyFile);
 
     std::vector<std::string> arguments{STANDIN_PYTHON, ORCHESTRATOR_STANDIN_SCRIPT,
                                        "--cert", certFile.string(), "--key", keyFile.string()};
     arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
-    server_ = std::make_unique<ChildProcess>(arguments, "LISTENING ");
+    m_server = std::make_unique<ChildProcess>(arguments, "LISTENING ");
     try {
-        port_ = std::stoi(server_->readyText());
+        m_port = std::stoi(m_server->readyText());
     } catch (const std::exception&) {
-        throw std::runtime_error("stand-in orchestrator reported a bad port: " + server_->readyText());
+        throw std::runtime_error("stand-in orchestrator reported a bad port: " + m_server->readyText());
     }
 }
 
@@ -119,12 +119,12 @@ StandinOrchestrator::~StandinOrchestrator() = default;
 
 std::string StandinOrchestrator::baseUrl() const
 {
-    return "https://" + host_ + ":" + std::to_string(port_);
+    return "https://" + m_host + ":" + std::to_string(m_port);
 }
 
 std::string StandinOrchestrator::caFile() const
 {
-    return authority_->authority().caFile();
+    return m_authority->authority().caFile();
 }
 
 void StandinOrchestrator::script(const std::string& method, const std::string& path,
@@ -169,7 +169,7 @@ StandinSession StandinOrchestrator::createSession(const std::string& verifyKeyPe
 
 std::string StandinOrchestrator::launchUrl() const
 {
-    for (const auto& line : server_->earlyLines()) {
+    for (const auto& line : m_server->earlyLines()) {
         if (line.rfind("vantorel-signer://", 0) == 0) {
             return line;
         }

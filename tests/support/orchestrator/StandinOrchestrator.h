@@ -51,7 +51,7 @@ public:
     StandinOrchestrator& operator=(const StandinOrchestrator&) = delete;
 
     std::string baseUrl() const;  // "https://127.0.0.1:<port>"
-    int port() const { return port_; }
+    int port() const { return m_port; }
     std::string caFile() const;
 
     // Answers for requests with this method and raw path (no query), in order; the last
@@ -84,11 +84,11 @@ public:
     std::string loginVerdict() const;
 
 private:
-    std::shared_ptr<TrustedTestAuthority> authority_;
-    TemporaryDirectory directory_;
-    std::string host_;
-    std::unique_ptr<ChildProcess> server_;
-    int port_ = 0;
+    std::shared_ptr<TrustedTestAuthority> m_authority;
+    TemporaryDirectory m_directory;
+    std::string m_host;
+    std::unique_ptr<ChildProcess> m_server;
+    int m_port = 0;
 };
 
 }  // namespace vantorel::testing

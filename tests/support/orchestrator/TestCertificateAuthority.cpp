@@ -112,19 +112,19 @@ void writePrivateKey(EVP_PKEY* key, const std::filesystem::path& file)
 }  // namespace
 
 TestCertificateAuthority::TestCertificateAuthority(std::filesystem::path directory)
-    : directory_(std::move(directory)), caKey_(newP256Key()), caCertificate_(X509_new())
+    : m_directory(std::move(directory)), m_caKey(newP256Key()), m_caCertificate(X509_new())
 {
-    if (!caCertificate_) {
+    if (!m_caCertificate) {
         throwOpenSslError("X509_new");
     }
-    std::filesystem::create_directories(directory_);
-    fillCertificate(caCertificate_.get(), caKey_.get(), "Vantorel Test CA", nullptr);
-    addExtension(caCertificate_.get(), caCertificate_.get(), NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(caCertificate_.get(), caCertificate_.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
-    addExtension(caCertificate_.get(), caCertificate_.get(), NID_subject_key_identifier, "hash");
-    addExtension(caCertificate_.get(), caCertificate_.get(), NID_authority_key_identifier, "keyid:always");
-    sign(caCertificate_.get(), caKey_.get());
-    writeCertificate(caCertificate_.get(), caFile());
+    std::filesystem::create_directories(m_directory);
+    fillCertificate(m_caCertificate.get(), m_caKey.get(), "Vantorel Test CA", nullptr);
+    addExtension(m_caCertificate.get(), m_caCertificate.get(), NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(m_caCertificate.get(), m_caCertificate.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(m_caCertificate.get(), m_caCertificate.get(), NID_subject_key_identifier, "hash");
+    addExtension(m_caCertificate.get(), m_caCertificate.get(), NID_authority_key_identifier, "keyid:always");
+    sign(m_caCertificate.get(), m_caKey.get());
+    writeCertificate(m_caCertificate.get(), caFile());
     issueServerCertificate({"127.0.0.1", "localhost"}, serverCertFile(), serverKeyFile());
 }
 
@@ -132,17 +132,17 @@ TestCertificateAuthority::~TestCertificateAuthority() = default;
 
 std::string TestCertificateAuthority::caFile() const
 {
-    return (directory_ / "ca.pem").string();
+    return (m_directory / "ca.pem").string();
 }
 
 std::string TestCertificateAuthority::serverCertFile() const
 {
-    return (directory_ / "server.pem").string();
+    return (m_directory / "server.pem").string();
 }
 
 std::string TestCertificateAuthority::serverKeyFile() const
 {
-    return (directory_ / "server-key.pem").string();
+    return (m_directory / "server-key.pem").string();
 }
 
 void TestCertificateAuthority::issueServerCertificate(const std::vector<std::string>& names,
@@ -157,18 +157,18 @@ void TestCertificateAuthority::issueServerCertificate(const std::vector<std::str
     if (!certificate) {
         throwOpenSslError("X509_new");
     }
-    fillCertificate(certificate.get(), key.get(), names.front(), X509_get_subject_name(caCertificate_.get()));
+    fillCertificate(certificate.get(), key.get(), names.front(), X509_get_subject_name(m_caCertificate.get()));
     std::string alternativeNames;
     for (const auto& name : names) {
         alternativeNames += (alternativeNames.empty() ? "" : ",") + std::string(isIpLiteral(name) ? "IP:" : "DNS:") + name;
     }
-    addExtension(certificate.get(), caCertificate_.get(), NID_basic_constraints, "critical,CA:FALSE");
-    addExtension(certificate.get(), caCertificate_.get(), NID_key_usage, "critical,digitalSignature");
-    addExtension(certificate.get(), caCertificate_.get(), NID_ext_key_usage, "serverAuth");
-    addExtension(certificate.get(), caCertificate_.get(), NID_subject_alt_name, alternativeNames);
-    addExtension(certificate.get(), caCertificate_.get(), NID_subject_key_identifier, "hash");
-    addExtension(certificate.get(), caCertificate_.get(), NID_authority_key_identifier, "keyid:always");
-    sign(certificate.get(), caKey_.get());
+    addExtension(certificate.get(), m_caCertificate.get(), NID_basic_constraints, "critical,CA:FALSE");
+    addExtension(certificate.get(), m_caCertificate.get(), NID_key_usage, "critical,digitalSignature");
+    addExtension(certificate.get(), m_caCertificate.get(), NID_ext_key_usage, "serverAuth");
+    addExtension(certificate.get(), m_caCertificate.get(), NID_subject_alt_name, alternativeNames);
+    addExtension(certificate.get(), m_caCertificate.get(), NID_subject_key_identifier, "hash");
+    addExtension(certificate.get(), m_caCertificate.get(), NID_authority_key_identifier, "keyid:always");
+    sign(certificate.get(), m_caKey.get());
     writePrivateKey(key.get(), keyFile);
     writeCertificate(certificate.get(), certFile);
 }

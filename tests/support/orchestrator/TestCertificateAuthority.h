@@ -31,9 +31,9 @@ public:
                                 const std::filesystem::path& keyFile) const;
 
 private:
-    std::filesystem::path directory_;
-    OpenSslPtr<EVP_PKEY> caKey_;
-    OpenSslPtr<X509> caCertificate_;
+    std::filesystem::path m_directory;
+    OpenSslPtr<EVP_PKEY> m_caKey;
+    OpenSslPtr<X509> m_caCertificate;
 };
 
 }  // namespace vantorel::testing

@@ -49,16 +49,16 @@ std::shared_ptr<TrustedTestAuthority> TrustedTestAuthority::acquire()
 }
 
 TrustedTestAuthority::TrustedTestAuthority(ConstructionKey)
-    : directory_("vantorel-test-ca"), authority_(directory_.path())
+    : m_directory("vantorel-test-ca"), m_authority(m_directory.path())
 {
-    ::setenv(kCertFileVariable, authority_.caFile().c_str(), 1);
+    ::setenv(kCertFileVariable, m_authority.caFile().c_str(), 1);
 }
 
 TrustedTestAuthority::~TrustedTestAuthority()
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     const char* current = std::getenv(kCertFileVariable);
-    if (current == nullptr || current != authority_.caFile()) {
+    if (current == nullptr || current != m_authority.caFile()) {
         return;  // a newer test CA took over meanwhile
     }
     if (originalCertFile()) {

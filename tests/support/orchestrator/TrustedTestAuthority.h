@@ -25,11 +25,11 @@ public:
     TrustedTestAuthority(const TrustedTestAuthority&) = delete;
     TrustedTestAuthority& operator=(const TrustedTestAuthority&) = delete;
 
-    const TestCertificateAuthority& authority() const { return authority_; }
+    const TestCertificateAuthority& authority() const { return m_authority; }
 
 private:
-    TemporaryDirectory directory_;
-    TestCertificateAuthority authority_;
+    TemporaryDirectory m_directory;
+    TestCertificateAuthority m_authority;
 };
 
 }  // namespace vantorel::testing

@@ -17,8 +17,8 @@ public:
     const std::string& path() const;
 
 private:
-    std::string path_;
-    std::size_t size_;
+    std::string m_path;
+    std::size_t m_size;
 };
 
 }  // namespace vantorel::testing

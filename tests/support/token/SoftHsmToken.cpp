@@ -109,12 +109,12 @@ void wipe(std::string& secret)
 }  // namespace
 
 SoftHsmToken::SoftHsmToken(std::string pin, std::string soPin)
-    : pin_(std::move(pin)), soPin_(std::move(soPin)), label_(kTokenLabel),
-      directory_("softhsm-token")
+    : m_pin(std::move(pin)), m_soPin(std::move(soPin)), m_label(kTokenLabel),
+      m_directory("softhsm-token")
 {
     if (const char* previous = std::getenv("SOFTHSM2_CONF")) {
-        previousConfig_ = previous;
-        hadPreviousConfig_ = true;
+        m_previousConfig = previous;
+        m_hadPreviousConfig = true;
     }
     std::filesystem::create_directory(dir() + "/tokens");
     const std::string config = "directories.tokendir = " + dir() + "/tokens\n"
@@ -123,34 +123,34 @@ SoftHsmToken::SoftHsmToken(std::string pin, std::string soPin)
                                "slots.removable = false\n";
     writeFile(configFile(), config.data(), config.size());
     setenv("SOFTHSM2_CONF", configFile().c_str(), 1);
-    runTool({"softhsm2-util", "--init-token", "--free", "--label", label_, "--so-pin", soPin_,
-             "--pin", pin_},
+    runTool({"softhsm2-util", "--init-token", "--free", "--label", m_label, "--so-pin", m_soPin,
+             "--pin", m_pin},
             dir() + "/tool.log");
 }
 
 SoftHsmToken::~SoftHsmToken()
 {
-    if (hadPreviousConfig_)
-        setenv("SOFTHSM2_CONF", previousConfig_.c_str(), 1);
+    if (m_hadPreviousConfig)
+        setenv("SOFTHSM2_CONF", m_previousConfig.c_str(), 1);
     else
         unsetenv("SOFTHSM2_CONF");
-    wipe(pin_);
-    wipe(soPin_);
+    wipe(m_pin);
+    wipe(m_soPin);
 }
 
-const std::string& SoftHsmToken::pin() const { return pin_; }
+const std::string& SoftHsmToken::pin() const { return m_pin; }
 
-const std::string& SoftHsmToken::soPin() const { return soPin_; }
+const std::string& SoftHsmToken::soPin() const { return m_soPin; }
 
-const std::string& SoftHsmToken::label() const { return label_; }
+const std::string& SoftHsmToken::label() const { return m_label; }
 
-std::string SoftHsmToken::dir() const { return directory_.path().string(); }
+std::string SoftHsmToken::dir() const { return m_directory.path().string(); }
 
 std::string SoftHsmToken::configFile() const { return dir() + "/softhsm2.conf"; }
 
 void SoftHsmToken::initialiseAnotherToken(const std::string& label)
 {
-    runTool({"softhsm2-util", "--init-token", "--free", "--label", label, "--so-pin", soPin_, "--pin", pin_},
+    runTool({"softhsm2-util", "--init-token", "--free", "--label", label, "--so-pin", m_soPin, "--pin", m_pin},
             dir() + "/tool.log");
 }
 
@@ -170,13 +170,13 @@ void SoftHsmToken::importSecretKey(const std::string& label,
                                    const std::vector<unsigned char>& value, const std::string& id)
 {
     const ScrubbedFile keyFile(dir() + "/secret-key.bin", value);
-    runTool({SOFTHSM_SECRET_KEY_IMPORT_PATH, kSoftHsmModule, label_, pin_, label, id, keyFile.path()},
+    runTool({SOFTHSM_SECRET_KEY_IMPORT_PATH, kSoftHsmModule, m_label, m_pin, label, id, keyFile.path()},
             dir() + "/tool.log");
 }
 
 void SoftHsmToken::addToken(const std::string& label) const
 {
-    runTool({"softhsm2-util", "--init-token", "--free", "--label", label, "--so-pin", soPin_, "--pin", pin_},
+    runTool({"softhsm2-util", "--init-token", "--free", "--label", label, "--so-pin", m_soPin, "--pin", m_pin},
             dir() + "/tool.log");
 }
 
@@ -192,7 +192,7 @@ std::string SoftHsmToken::publicKeyPem(const std::string& label) const
 void SoftHsmToken::runTokenTool(std::vector<std::string> arguments) const
 {
     std::vector<std::string> command = {"pkcs11-tool", "--module", kSoftHsmModule, "--token-label",
-                                        label_, "--login", "--pin", pin_};
+                                        m_label, "--login", "--pin", m_pin};
     command.insert(command.end(), arguments.begin(), arguments.end());
     runTool(command, dir() + "/tool.log");
 }

@@ -46,12 +46,12 @@ public:
 private:
     void runTokenTool(std::vector<std::string> arguments) const;
 
-    std::string pin_;
-    std::string soPin_;
-    std::string label_;
-    TemporaryDirectory directory_;
-    std::string previousConfig_;
-    bool hadPreviousConfig_ = false;
+    std::string m_pin;
+    std::string m_soPin;
+    std::string m_label;
+    TemporaryDirectory m_directory;
+    std::string m_previousConfig;
+    bool m_hadPreviousConfig = false;
 };
 
 }  // namespace vantorel::testing
