@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(out == std::vector<unsigned char>(capacity + 1, GUARD));
         return 0;
     }
-    fuzz::check(length <= capacity && length <= kMaxEcdsaDerLength);
+    fuzz::check(length <= capacity && length <= MAX_ECDSA_DER_LENGTH);
     unsigned char* position = out.data();
     const unsigned char* const end = out.data() + length;
     std::size_t sequenceLength = 0;

@@ -2,9 +2,9 @@
 
 namespace {
 
-constexpr int kSkip = -2;
-constexpr int kEnd = -3;
-constexpr int kInvalid = -1;
+constexpr int SKIP = -2;
+constexpr int END = -3;
+constexpr int INVALID = -1;
 
 // The 5-bit value of a character, or one of the markers above.
 int base32Value(char character)
@@ -15,10 +15,10 @@ int base32Value(char character)
     case '\r':
     case '\n':
     case '-':
-        return kSkip;
+        return SKIP;
     case '\0':
     case '=':
-        return kEnd;
+        return END;
     case '0':
         character = 'O';
         break;
@@ -40,7 +40,7 @@ int base32Value(char character)
     if (character >= '2' && character <= '7') {
         return character - '2' + 26;
     }
-    return kInvalid;
+    return INVALID;
 }
 
 }  // namespace
@@ -56,13 +56,13 @@ int base32_decode(const char* text, unsigned char* out, unsigned long outLen)
     unsigned long count = 0;
     for (const char* next = text; count < outLen; ++next) {
         const int value = base32Value(*next);
-        if (value == kSkip) {
+        if (value == SKIP) {
             continue;
         }
-        if (value == kEnd) {
+        if (value == END) {
             break;
         }
-        if (value == kInvalid) {
+        if (value == INVALID) {
             return -1;
         }
         bitBuffer = (bitBuffer << 5) | static_cast<unsigned int>(value);

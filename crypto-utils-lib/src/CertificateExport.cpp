@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr unsigned long kCertificateSearchCapacity = 16;
+constexpr unsigned long CERTIFICATE_SEARCH_CAPACITY = 16;
 
-const char kPemHeader[] = "-----BEGIN CERTIFICATE-----\n";
-const char kPemFooter[] = "-----END CERTIFICATE-----\n";
+const char PEM_HEADER[] = "-----BEGIN CERTIFICATE-----\n";
+const char PEM_FOOTER[] = "-----END CERTIFICATE-----\n";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ CK_RV CCryptoUtils::rvExportCert(std::string& /*err*/, ManagedSession& session, 
         return CKR_ARGUMENTS_BAD;
     }
 
-    std::array<CK_OBJECT_HANDLE, kCertificateSearchCapacity> handles{};
+    std::array<CK_OBJECT_HANDLE, CERTIFICATE_SEARCH_CAPACITY> handles{};
     unsigned long count = handles.size();
     const CK_RV searchResult = rvFindByIDAndClass(session, CKO_CERTIFICATE, handles.data(), &count, id, idLen);
     if (searchResult != CKR_OK) {
@@ -47,10 +47,10 @@ CK_RV CCryptoUtils::rvExportCert(std::string& /*err*/, ManagedSession& session, 
         return CKR_FUNCTION_FAILED;
     }
 
-    std::array<unsigned char, kCertificatePemCapacity> buffer{};
+    std::array<unsigned char, CERTIFICATE_PEM_CAPACITY> buffer{};
     std::size_t written = 0;
     const mbedtls_x509_crt& parsed = *certificate.get();
-    if (mbedtls_pem_write_buffer(kPemHeader, kPemFooter, parsed.raw.p, parsed.raw.len, buffer.data(), buffer.size(),
+    if (mbedtls_pem_write_buffer(PEM_HEADER, PEM_FOOTER, parsed.raw.p, parsed.raw.len, buffer.data(), buffer.size(),
                                  &written) != 0 ||
         written == 0) {
         return CKR_FUNCTION_FAILED;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr unsigned long kMaxDeletedObjects = 256;
+constexpr unsigned long MAX_DELETED_OBJECTS = 256;
 
 const char* keyTypeText(CK_KEY_TYPE keyType)
 {
@@ -186,7 +186,7 @@ CK_RV CCryptoUtils::rvDeleteObjects(ManagedSession& session, unsigned long objec
     if (initResult != CKR_OK) {
         return initResult;
     }
-    std::array<CK_OBJECT_HANDLE, kMaxDeletedObjects> handles{};
+    std::array<CK_OBJECT_HANDLE, MAX_DELETED_OBJECTS> handles{};
     CK_ULONG found = 0;
     const CK_RV findResult = g_ptr->C_FindObjects(session.hSession, handles.data(), handles.size(), &found);
     g_ptr->C_FindObjectsFinal(session.hSession);

@@ -10,9 +10,9 @@
 namespace {
 
 // Results are received into a buffer of this size.
-constexpr CK_ULONG kResultCapacity = 1024;
+constexpr CK_ULONG RESULT_CAPACITY = 1024;
 // Needed lengths above this are not taken from the library as a size to allocate.
-constexpr CK_ULONG kLargestReportedLength = 65536;
+constexpr CK_ULONG LARGEST_REPORTED_LENGTH = 65536;
 
 using CipherInit = CK_RV (*)(CK_SESSION_HANDLE, CK_MECHANISM*, CK_OBJECT_HANDLE);
 using CipherRun = CK_RV (*)(CK_SESSION_HANDLE, unsigned char*, CK_ULONG, unsigned char*, CK_ULONG*);
@@ -30,7 +30,7 @@ CK_RV takeCipherResult(CK_RV rv, SecretBuffer& buffer, CK_ULONG length, std::vec
         return rv;
     }
     wipeBytes(output);
-    if (rv == CKR_BUFFER_TOO_SMALL && length > buffer.size() && length <= kLargestReportedLength) {
+    if (rv == CKR_BUFFER_TOO_SMALL && length > buffer.size() && length <= LARGEST_REPORTED_LENGTH) {
         output.assign(length, 0);
     }
     return rv;
@@ -51,7 +51,7 @@ CK_RV runRsaCipher(CipherInit init, CipherRun run, unsigned long mechanismType, 
     }
 
     // Decryption yields plaintext.
-    SecretBuffer buffer(kResultCapacity);
+    SecretBuffer buffer(RESULT_CAPACITY);
     CK_ULONG length = buffer.size();
     const CK_RV rv = run(session, const_cast<unsigned char*>(input.data()), input.size(), buffer.data(), &length);
     return takeCipherResult(rv, buffer, length, output);
@@ -73,7 +73,7 @@ CK_RV startMac(CK_SESSION_HANDLE session, unsigned long mechanism, unsigned long
 // one-time codes cut from it.
 CK_RV finishMac(CK_SESSION_HANDLE session, SecretBuffer& mac)
 {
-    SecretBuffer buffer(kResultCapacity);
+    SecretBuffer buffer(RESULT_CAPACITY);
     CK_ULONG length = buffer.size();
     CK_RV rv = g_ptr->C_SignFinal(session, buffer.data(), &length);
     if (rv == CKR_OK && length > buffer.size()) {

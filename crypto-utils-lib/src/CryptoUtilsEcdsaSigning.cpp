@@ -8,7 +8,7 @@
 namespace {
 
 // Output capacity offered to the token for the raw signature.
-constexpr CK_ULONG kSignatureCapacity = 4096;
+constexpr CK_ULONG SIGNATURE_CAPACITY = 4096;
 
 }  // namespace
 
@@ -16,14 +16,14 @@ CK_RV CCryptoUtils::rvSignECDSA(ManagedSession& session, unsigned long key, cons
                                 std::size_t rawLength, std::vector<unsigned char>& der, EcdsaFailure& failure)
 {
     failure = EcdsaFailure::None;
-    der.resize(kSignatureCapacity);
+    der.resize(SIGNATURE_CAPACITY);
     CK_MECHANISM mechanism{CKM_ECDSA, nullptr, 0};
     CK_RV rv = g_ptr->C_SignInit(session.hSession, &mechanism, key);
     if (rv != CKR_OK) {
         failure = EcdsaFailure::SignInit;
         return rv;
     }
-    CK_ULONG length = kSignatureCapacity;
+    CK_ULONG length = SIGNATURE_CAPACITY;
     rv = g_ptr->C_Sign(session.hSession, const_cast<unsigned char*>(hash.data()), hash.size(), der.data(), &length);
     if (rv != CKR_OK) {
         failure = EcdsaFailure::Sign;

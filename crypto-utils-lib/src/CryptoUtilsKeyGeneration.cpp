@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned long kReadWriteSession = CKF_SERIAL_SESSION | CKF_RW_SESSION;
+constexpr unsigned long READ_WRITE_SESSION = CKF_SERIAL_SESSION | CKF_RW_SESSION;
 
 CK_BBOOL toBBool(bool value)
 {
@@ -149,14 +149,14 @@ CK_RV CCryptoUtils::rvGenerateKeyPair(std::string& err, unsigned long slot, cons
 {
     PkContext publicKey;
     err = "Failed to generate key pair";
-    return rvInSlotBracket(err, slot, pin, kReadWriteSession, [&](ManagedSession& session) {
+    return rvInSlotBracket(err, slot, pin, READ_WRITE_SESSION, [&](ManagedSession& session) {
         unsigned long privateKey = 0;
         const CK_RV rv = rvGenerateKeyPairCtx(session.hSession, err, label, idBytesOf(id), id.size(), bits, isPrivate,
                                               extractable, privateKey, publicKey.get());
         if (rv != CKR_OK) {
             return rv;
         }
-        std::array<unsigned char, kPemCapacity> pem{};
+        std::array<unsigned char, PEM_CAPACITY> pem{};
         if (mbedtls_pk_write_pubkey_pem(publicKey.get(), pem.data(), pem.size()) != 0) {
             err = "Failed to convert public key to PEM.";
             return CKR_FUNCTION_FAILED;
@@ -177,7 +177,7 @@ CK_RV CCryptoUtils::rvGenerateECKeyPair(std::string& err, unsigned long slot, co
     if (!bEcParamsFor(curve, bits, ecParams)) {
         return CKR_GENERAL_ERROR;
     }
-    return rvInSlotBracket(err, slot, pin, kReadWriteSession, [&](ManagedSession& session) {
+    return rvInSlotBracket(err, slot, pin, READ_WRITE_SESSION, [&](ManagedSession& session) {
         unsigned long publicKey = 0;
         unsigned long privateKey = 0;
         return rvGenerateEC(label, id, curve, bits, session.hSession, token, false, token, isPrivate, extractable,
@@ -205,7 +205,7 @@ CK_RV CCryptoUtils::rvGenerateKey(std::string& err, unsigned long slot, unsigned
     }
 
     err = "Failed to generate key.";
-    const CK_RV rv = rvInSlotBracket(err, slot, pin, kReadWriteSession, [&](ManagedSession& session) {
+    const CK_RV rv = rvInSlotBracket(err, slot, pin, READ_WRITE_SESSION, [&](ManagedSession& session) {
         CK_BBOOL yes = CK_TRUE;
         CK_BBOOL keyIsPrivate = toBBool(isPrivate);
         CK_ATTRIBUTE keyTemplate[] = {

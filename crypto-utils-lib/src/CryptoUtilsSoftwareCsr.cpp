@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr unsigned int kSoftwareKeyBits = 2048;
-constexpr int kSoftwareKeyExponent = 65537;
+constexpr unsigned int SOFTWARE_KEY_BITS = 2048;
+constexpr int SOFTWARE_KEY_EXPONENT = 65537;
 // bGenerateCSR reports a failed key generation with this code.
-constexpr int kKeyGenerationFailed = 1;
+constexpr int KEY_GENERATION_FAILED = 1;
 
 int writeCsrFor(CCryptoUtils& crypto, mbedtls_pk_context* key, const std::string& subject, std::string& csrPem)
 {
@@ -30,7 +30,7 @@ int writeCsrFor(CCryptoUtils& crypto, mbedtls_pk_context* key, const std::string
 // The private key as PKCS#1 PEM; the buffer that held it is wiped when it goes.
 int writePrivateKeyPem(mbedtls_pk_context* key, std::string& keyPem)
 {
-    SecretBuffer pem(kPemCapacity);
+    SecretBuffer pem(PEM_CAPACITY);
     const int rc = mbedtls_pk_write_key_pem(key, pem.data(), pem.size());
     if (rc == 0) {
         keyPem.assign(reinterpret_cast<const char*>(pem.data()));
@@ -51,7 +51,7 @@ int CCryptoUtils::iWriteCSR(void* csrWriter, const std::string& subject, std::st
         logFormatted(corvalin::kLogWarning, "Failed to set csr subject name: %d", rc);
         return rc;
     }
-    std::array<unsigned char, kPemCapacity> pem{};
+    std::array<unsigned char, PEM_CAPACITY> pem{};
     rc = mbedtls_x509write_csr_pem(csr, pem.data(), pem.size(), iSharedRandomBytes, nullptr);
     if (rc != 0) {
         logFormatted(corvalin::kLogWarning, "Failed to write csr: %d", rc);
@@ -68,7 +68,7 @@ bool CCryptoUtils::bGenerateCSR(const std::string& subject, std::string& csrPem,
     wipeString(keyPem);
 
     PkContext key;
-    int rc = bGenerateRSAKeyPairSoft(key.get(), kSoftwareKeyBits, kSoftwareKeyExponent) ? 0 : kKeyGenerationFailed;
+    int rc = bGenerateRSAKeyPairSoft(key.get(), SOFTWARE_KEY_BITS, SOFTWARE_KEY_EXPONENT) ? 0 : KEY_GENERATION_FAILED;
     if (rc == 0) {
         rc = writeCsrFor(*this, key.get(), subject, csrPem);
     }

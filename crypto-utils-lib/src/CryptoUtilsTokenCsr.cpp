@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr unsigned long kReadOnlySession = CKF_SERIAL_SESSION;
-constexpr unsigned long kReadWriteSession = CKF_SERIAL_SESSION | CKF_RW_SESSION;
-constexpr unsigned long kKeySearchCapacity = 16;
+constexpr unsigned long READ_ONLY_SESSION = CKF_SERIAL_SESSION;
+constexpr unsigned long READ_WRITE_SESSION = CKF_SERIAL_SESSION | CKF_RW_SESSION;
+constexpr unsigned long KEY_SEARCH_CAPACITY = 16;
 
 }  // namespace
 
@@ -50,7 +50,8 @@ CK_RV CCryptoUtils::rvGenerateCSRHSM(unsigned long slot, int bits, const std::st
 {
     csrPem.clear();
     return rvInSlotBracket(
-        err, slot, pin, kReadWriteSession, kReadOnlySession, [&](ManagedSession& generating, ManagedSession& signing) {
+        err, slot, pin, READ_WRITE_SESSION, READ_ONLY_SESSION,
+        [&](ManagedSession& generating, ManagedSession& signing) {
             err = "Failed to generate key pair.";
             unsigned long publicKey = 0;
             unsigned long privateKey = 0;
@@ -82,8 +83,8 @@ CK_RV CCryptoUtils::rvGenerateCSRHSMWithExistingKey(unsigned long slot, const st
                                                     std::string& csrPem, TKeyExtensions extensions)
 {
     csrPem.clear();
-    return rvInSlotBracket(err, slot, pin, kReadOnlySession, [&](ManagedSession& session) {
-        std::array<unsigned long, kKeySearchCapacity> privateKeys{};
+    return rvInSlotBracket(err, slot, pin, READ_ONLY_SESSION, [&](ManagedSession& session) {
+        std::array<unsigned long, KEY_SEARCH_CAPACITY> privateKeys{};
         unsigned long privateCount = privateKeys.size();
         CK_RV rv = rvFindByIDAndClass(session, CKO_PRIVATE_KEY, privateKeys.data(), &privateCount, id, idLen);
         if (rv != CKR_OK) {
@@ -93,7 +94,7 @@ CK_RV CCryptoUtils::rvGenerateCSRHSMWithExistingKey(unsigned long slot, const st
             err = "No private key found with the supplied ID.";
             return CKR_FUNCTION_FAILED;
         }
-        std::array<unsigned long, kKeySearchCapacity> publicKeys{};
+        std::array<unsigned long, KEY_SEARCH_CAPACITY> publicKeys{};
         unsigned long publicCount = publicKeys.size();
         rv = rvFindByIDAndClass(session, CKO_PUBLIC_KEY, publicKeys.data(), &publicCount, id, idLen);
         if (rv != CKR_OK) {

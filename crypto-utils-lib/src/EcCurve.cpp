@@ -17,7 +17,7 @@ struct CurveSize {
     mbedtls_ecp_group_id group;
 };
 
-constexpr CurveSize kCurveSizes[] = {
+constexpr CurveSize CURVE_SIZES[] = {
     {ECC_SECP_R, 192, MBEDTLS_ECP_DP_SECP192R1},  {ECC_SECP_R, 224, MBEDTLS_ECP_DP_SECP224R1},
     {ECC_SECP_R, 256, MBEDTLS_ECP_DP_SECP256R1},  {ECC_SECP_R, 384, MBEDTLS_ECP_DP_SECP384R1},
     {ECC_SECP_R, 521, MBEDTLS_ECP_DP_SECP521R1},  {ECC_SECP_K, 192, MBEDTLS_ECP_DP_SECP192K1},
@@ -26,9 +26,9 @@ constexpr CurveSize kCurveSizes[] = {
     {ECC_BRAINPOOL, 512, MBEDTLS_ECP_DP_BP512R1},
 };
 
-constexpr unsigned char kOidTag = 0x06;
+constexpr unsigned char OID_TAG = 0x06;
 // Longer OIDs would need a long-form DER length, which the one length byte cannot hold.
-constexpr std::size_t kLongestShortFormLength = 0x7F;
+constexpr std::size_t LONGEST_SHORT_FORM_LENGTH = 0x7F;
 
 mbedtls_ecp_group_id groupOf(EECCurve curve, unsigned long bits)
 {
@@ -38,9 +38,9 @@ mbedtls_ecp_group_id groupOf(EECCurve curve, unsigned long bits)
     if (curve == ECC_CURVE448) {
         return MBEDTLS_ECP_DP_CURVE448;
     }
-    const auto found = std::find_if(std::begin(kCurveSizes), std::end(kCurveSizes),
+    const auto found = std::find_if(std::begin(CURVE_SIZES), std::end(CURVE_SIZES),
                                     [&](const CurveSize& entry) { return entry.curve == curve && entry.bits == bits; });
-    return found == std::end(kCurveSizes) ? MBEDTLS_ECP_DP_NONE : found->group;
+    return found == std::end(CURVE_SIZES) ? MBEDTLS_ECP_DP_NONE : found->group;
 }
 
 bool startsWith(const std::vector<unsigned char>& value, std::size_t offset, const unsigned char (&prefix)[4])
@@ -56,10 +56,10 @@ bool bEcParamsFor(EECCurve curve, unsigned long bits, std::vector<unsigned char>
     const char* oid = nullptr;
     std::size_t oidLength = 0;
     if (group == MBEDTLS_ECP_DP_NONE || mbedtls_oid_get_oid_by_ec_grp(group, &oid, &oidLength) != 0 ||
-        oidLength > kLongestShortFormLength) {
+        oidLength > LONGEST_SHORT_FORM_LENGTH) {
         return false;
     }
-    ecParams.assign({kOidTag, static_cast<unsigned char>(oidLength)});
+    ecParams.assign({OID_TAG, static_cast<unsigned char>(oidLength)});
     ecParams.insert(ecParams.end(), oid, oid + oidLength);
     return true;
 }

@@ -13,7 +13,7 @@ int ecdsa_signature_to_asn1(const mbedtls_mpi* r, const mbedtls_mpi* s, unsigned
     }
 
     // mbed TLS writes ASN.1 backwards, ending at the end of the scratch buffer.
-    std::array<unsigned char, kMaxEcdsaDerLength> scratch{};
+    std::array<unsigned char, MAX_ECDSA_DER_LENGTH> scratch{};
     unsigned char* const start = scratch.data();
     unsigned char* position = start + scratch.size();
     std::size_t length = 0;

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // Largest DER ECDSA-Sig-Value of a 521-bit curve: SEQUENCE (3) of two INTEGERs of 66 bytes (2 + 66 each).
-constexpr std::size_t kMaxEcdsaDerLength = 139;
+constexpr std::size_t MAX_ECDSA_DER_LENGTH = 139;
 
 // Writes SEQUENCE { INTEGER r, INTEGER s } (RFC 3279) to the start of out.
 // *outLen is the capacity of out on entry and the DER length on success. Returns 0, or a

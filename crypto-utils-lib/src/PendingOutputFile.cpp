@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kNameAttempts = 16;
+constexpr int NAME_ATTEMPTS = 16;
 
 std::string randomSuffix()
 {
@@ -36,7 +36,7 @@ bool PendingOutputFile::open(const std::string& path, const char* mode)
     discard();
     // "x": the pending file is always a new one of our own, never an existing file or link.
     const std::string exclusiveMode = std::string(mode) + "x";
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         const std::string suffix = randomSuffix();
         if (suffix.empty()) {
             return false;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t READ_CHUNK = 4096;
 
 class FileDescriptor {
 public:
@@ -39,8 +39,8 @@ bool bReadSecretFile(const std::string& path, SecretBuffer& content)
     std::size_t length = 0;
     for (;;) {
         // Growing moves into new storage and wipes the old one.
-        bytes.resize(length + kReadChunk + 1);
-        const ssize_t count = read(file.get(), bytes.data() + length, kReadChunk);
+        bytes.resize(length + READ_CHUNK + 1);
+        const ssize_t count = read(file.get(), bytes.data() + length, READ_CHUNK);
         if (count < 0 && errno == EINTR) {
             continue;
         }

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr int kTokenFailure = -1;
+constexpr int TOKEN_FAILURE = -1;
 // mbed TLS's signature buffer holds this much; it is the capacity the token is offered.
-constexpr CK_ULONG kSignatureCapacity = 1024;
+constexpr CK_ULONG SIGNATURE_CAPACITY = 1024;
 // A DigestInfo with short-form DER lengths only: its outer length is at most 127.
-constexpr std::size_t kLongestShortFormLength = 127;
+constexpr std::size_t LONGEST_SHORT_FORM_LENGTH = 127;
 
 void logSigningFailure(const TokenSignContext& signer, CK_RV rv)
 {
@@ -41,7 +41,7 @@ int vokt_rsa_sign_func(void* context, mbedtls_md_type_t digest, const unsigned c
         return MBEDTLS_ERR_RSA_BAD_INPUT_DATA;
     }
     const std::size_t digestSize = mbedtls_md_get_size(digestInfo);
-    if (oidLength + digestSize + 8 > kLongestShortFormLength) {
+    if (oidLength + digestSize + 8 > LONGEST_SHORT_FORM_LENGTH) {
         return MBEDTLS_ERR_RSA_BAD_INPUT_DATA;
     }
     const TokenSignContext* signer = findTokenSignContext(context);
@@ -52,7 +52,7 @@ int vokt_rsa_sign_func(void* context, mbedtls_md_type_t digest, const unsigned c
     }
 
     // DigestInfo ::= SEQUENCE { SEQUENCE { OID, NULL }, OCTET STRING hash }
-    std::array<unsigned char, kLongestShortFormLength + 2> encoded{};
+    std::array<unsigned char, LONGEST_SHORT_FORM_LENGTH + 2> encoded{};
     std::size_t length = 0;
     const auto put = [&](std::size_t byte) { encoded[length++] = static_cast<unsigned char>(byte); };
     put(MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
@@ -70,19 +70,19 @@ int vokt_rsa_sign_func(void* context, mbedtls_md_type_t digest, const unsigned c
     std::memcpy(&encoded[length], hash, digestSize);
     length += digestSize;
 
-    *signatureLength = kSignatureCapacity;
+    *signatureLength = SIGNATURE_CAPACITY;
     CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
     CK_RV rv = g_ptr->C_SignInit(signer->hSession, &mechanism, signer->hKey);
     if (rv != CKR_OK) {
         *signatureLength = 0;
         logSigningFailure(*signer, rv);
-        return kTokenFailure;
+        return TOKEN_FAILURE;
     }
-    CK_ULONG tokenLength = kSignatureCapacity;
+    CK_ULONG tokenLength = SIGNATURE_CAPACITY;
     rv = g_ptr->C_Sign(signer->hSession, encoded.data(), length, signature, &tokenLength);
     if (rv != CKR_OK) {
         logSigningFailure(*signer, rv);
-        return kTokenFailure;
+        return TOKEN_FAILURE;
     }
     *signatureLength = tokenLength;
     return 0;
@@ -93,11 +93,11 @@ int vokt_ec_sign_func(void* context, mbedtls_md_type_t /*digest*/, const unsigne
                       int (* /*random*/)(void*, unsigned char*, std::size_t), void* /*randomContext*/)
 {
     if (context == nullptr || hash == nullptr || signature == nullptr || signatureLength == nullptr) {
-        return kTokenFailure;
+        return TOKEN_FAILURE;
     }
     const TokenSignContext* signer = findTokenSignContext(context);
     if (signer == nullptr || signer->owner == nullptr) {
-        return kTokenFailure;
+        return TOKEN_FAILURE;
     }
 
     // The token answers r || s, each as long as the curve's order.
@@ -106,15 +106,15 @@ int vokt_ec_sign_func(void* context, mbedtls_md_type_t /*digest*/, const unsigne
     ManagedSession session{signer->hSession, false};
     std::vector<unsigned char> der;
     CCryptoUtils::EcdsaFailure failure = CCryptoUtils::EcdsaFailure::None;
-    *signatureLength = kSignatureCapacity;
+    *signatureLength = SIGNATURE_CAPACITY;
     if (rawLength == 0 ||
         signer->owner->rvSignECDSA(session, signer->hKey, std::vector<unsigned char>(hash, hash + hashLength),
                                    rawLength, der, failure) != CKR_OK ||
-        der.size() > kSignatureCapacity) {
+        der.size() > SIGNATURE_CAPACITY) {
         if (failure == CCryptoUtils::EcdsaFailure::SignInit) {
             *signatureLength = 0;
         }
-        return kTokenFailure;
+        return TOKEN_FAILURE;
     }
     std::memcpy(signature, der.data(), der.size());
     *signatureLength = der.size();

@@ -17,7 +17,7 @@ mbedtls_entropy_context s_entropy;
 mbedtls_ctr_drbg_context s_ctr_drbg;
 bool s_rnd_init = false;
 
-constexpr unsigned char kPersonalisation[9] = {'v', 'a', 'n', 't', 'o', 'r', 'e', 'l', '!'};
+constexpr unsigned char PERSONALISATION[9] = {'v', 'a', 'n', 't', 'o', 'r', 'e', 'l', '!'};
 
 }  // namespace
 
@@ -48,8 +48,8 @@ void CCryptoUtils::Init()
     }
     mbedtls_entropy_init(&s_entropy);
     mbedtls_ctr_drbg_init(&s_ctr_drbg);
-    if (mbedtls_ctr_drbg_seed(&s_ctr_drbg, mbedtls_entropy_func, &s_entropy, kPersonalisation,
-                              sizeof kPersonalisation) != 0) {
+    if (mbedtls_ctr_drbg_seed(&s_ctr_drbg, mbedtls_entropy_func, &s_entropy, PERSONALISATION,
+                              sizeof PERSONALISATION) != 0) {
         // A failed seed leaves the contexts unusable: free them so the next object starts afresh.
         mbedtls_ctr_drbg_free(&s_ctr_drbg);
         mbedtls_entropy_free(&s_entropy);

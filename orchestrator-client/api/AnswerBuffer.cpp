@@ -9,12 +9,12 @@ namespace api {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 4096;
-constexpr int kRefusedAnswerCode = 500;
+constexpr std::size_t BLOCK_BYTES = 4096;
+constexpr int REFUSED_ANSWER_CODE = 500;
 
 } // namespace
 
-AnswerBuffer::AnswerBuffer(std::size_t limit) : basic_producer_consumer_buffer<uint8_t>(kBlockBytes), m_limit(limit)
+AnswerBuffer::AnswerBuffer(std::size_t limit) : basic_producer_consumer_buffer<uint8_t>(BLOCK_BYTES), m_limit(limit)
 {
 }
 
@@ -57,7 +57,7 @@ bool AnswerBuffer::fits(std::size_t count) const
 std::exception_ptr AnswerBuffer::tooLarge() const
 {
     return std::make_exception_ptr(ApiException(
-        kRefusedAnswerCode,
+        REFUSED_ANSWER_CODE,
         "ApiClient->callApi: answer refused, it is larger than " + std::to_string(m_limit) + " bytes"));
 }
 

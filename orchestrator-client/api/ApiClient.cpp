@@ -19,8 +19,8 @@ namespace api {
 
 namespace {
 
-const char* const kMultipartContentType = "multipart/form-data";
-const char* const kJsonContentType = "application/json";
+const char* const MULTIPART_CONTENT_TYPE = "multipart/form-data";
+const char* const JSON_CONTENT_TYPE = "application/json";
 
 std::string toFixed(double value, int decimals)
 {
@@ -43,7 +43,7 @@ void checkArguments(const std::shared_ptr<model::IHttpBody>& postBody,
     {
         throw ApiException(400, "Cannot have body and file params");
     }
-    if (!fileParams.empty() && contentType != kMultipartContentType)
+    if (!fileParams.empty() && contentType != MULTIPART_CONTENT_TYPE)
     {
         throw ApiException(400, "Operations with file parameters must be called with multipart/form-data");
     }
@@ -69,7 +69,7 @@ void setMultipartBody(web::http::http_request& request, const std::map<std::stri
     }
     std::ostringstream bytes;
     formData.writeTo(bytes);
-    setBodyBytes(request, bytes.str(), std::string(kMultipartContentType) + "; boundary=" + formData.getBoundary());
+    setBodyBytes(request, bytes.str(), std::string(MULTIPART_CONTENT_TYPE) + "; boundary=" + formData.getBoundary());
 }
 
 std::string urlEncodedPairs(const std::map<std::string, std::string>& params)
@@ -101,7 +101,7 @@ void setBody(web::http::http_request& request, const std::shared_ptr<model::IHtt
     {
         return;
     }
-    else if (contentType == kJsonContentType)
+    else if (contentType == JSON_CONTENT_TYPE)
     {
         web::json::value fields = web::json::value::object();
         for (const auto& field : formParams)
@@ -254,7 +254,7 @@ pplx::task<web::http::http_response> ApiClient::callApi(
     // The library writes the body into the stream the request names instead of a buffer of its
     // own that grows without bound; it leaves the answer without a readable body then, so the
     // answer gets the same buffer back for its readers.
-    const concurrency::streams::streambuf<uint8_t> answerBuffer(std::make_shared<AnswerBuffer>(maxAnswerBytes));
+    const concurrency::streams::streambuf<uint8_t> answerBuffer(std::make_shared<AnswerBuffer>(MAX_ANSWER_BYTES));
     request.set_response_stream(answerBuffer.create_ostream());
 
     HttpRuntime::track(request);

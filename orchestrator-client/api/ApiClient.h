@@ -24,7 +24,7 @@ public:
 
     // No answer of the service comes near this size: a larger body is refused once this many
     // bytes have arrived, and the rest is not read.
-    static constexpr std::size_t maxAnswerBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t MAX_ANSWER_BYTES = 4 * 1024 * 1024;
 
     // The configuration must not be null.
     explicit ApiClient(std::shared_ptr<const ApiConfiguration> configuration);
@@ -57,7 +57,7 @@ public:
     // Transport failures complete the task with web::http::http_exception. Redirects are not
     // followed; a 1xx or 3xx answer completes the task with an ApiException of that status
     // (after the response handler has seen it), so it can never pass as success. A body of more
-    // than maxAnswerBytes makes every reading of it fail with ApiException 500.
+    // than MAX_ANSWER_BYTES makes every reading of it fail with ApiException 500.
     pplx::task<web::http::http_response> callApi(
         const std::string& path, const std::string& method, const std::map<std::string, std::string>& queryParams,
         const std::shared_ptr<model::IHttpBody> postBody, const std::map<std::string, std::string>& headerParams,

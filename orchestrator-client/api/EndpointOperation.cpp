@@ -18,9 +18,9 @@ namespace orchestrator::api {
 
 namespace {
 
-const std::string jsonMediaType = "application/json";
-const std::string multipartMediaType = "multipart/form-data";
-const std::string urlEncodedMediaType = "application/x-www-form-urlencoded";
+const std::string JSON_MEDIA_TYPE = "application/json";
+const std::string MULTIPART_MEDIA_TYPE = "multipart/form-data";
+const std::string URL_ENCODED_MEDIA_TYPE = "application/x-www-form-urlencoded";
 
 bool isUnreservedPathByte(unsigned char byte)
 {
@@ -129,21 +129,21 @@ EndpointOperation::PendingAnswer EndpointOperation::send(const std::shared_ptr<c
 
     std::string requestContentType;
     std::shared_ptr<model::IHttpBody> body;
-    if (m_consumedMediaTypes.empty() || m_consumedMediaTypes.count(jsonMediaType) != 0) {
-        requestContentType = jsonMediaType;
+    if (m_consumedMediaTypes.empty() || m_consumedMediaTypes.count(JSON_MEDIA_TYPE) != 0) {
+        requestContentType = JSON_MEDIA_TYPE;
         if (m_hasBodyParameter) {
             body = std::make_shared<model::JsonBody>(m_bodyModel->toJson());
         }
-    } else if (m_consumedMediaTypes.count(multipartMediaType) != 0) {
-        requestContentType = multipartMediaType;
+    } else if (m_consumedMediaTypes.count(MULTIPART_MEDIA_TYPE) != 0) {
+        requestContentType = MULTIPART_MEDIA_TYPE;
         if (m_hasBodyParameter) {
             auto multipart = std::make_shared<model::MultipartFormData>();
             m_bodyModel->toMultipart(multipart, m_bodyParameterName);
             body = multipart;
             requestContentType += "; boundary=" + multipart->getBoundary();
         }
-    } else if (m_consumedMediaTypes.count(urlEncodedMediaType) != 0) {
-        requestContentType = urlEncodedMediaType;
+    } else if (m_consumedMediaTypes.count(URL_ENCODED_MEDIA_TYPE) != 0) {
+        requestContentType = URL_ENCODED_MEDIA_TYPE;
     } else {
         throw ApiException(415, qualifiedName() + " does not consume any supported media type", nullptr);
     }
@@ -186,11 +186,11 @@ std::string EndpointOperation::substitutedPath() const
 
 std::string EndpointOperation::chooseResponseMediaType() const
 {
-    if (m_producedMediaTypes.empty() || m_producedMediaTypes.count(jsonMediaType) != 0) {
-        return jsonMediaType;
+    if (m_producedMediaTypes.empty() || m_producedMediaTypes.count(JSON_MEDIA_TYPE) != 0) {
+        return JSON_MEDIA_TYPE;
     }
-    if (m_producedMediaTypes.count(multipartMediaType) != 0) {
-        return multipartMediaType;
+    if (m_producedMediaTypes.count(MULTIPART_MEDIA_TYPE) != 0) {
+        return MULTIPART_MEDIA_TYPE;
     }
     throw ApiException(400, qualifiedName() + " does not produce any supported media type", nullptr);
 }

@@ -17,7 +17,7 @@ namespace api {
 
 namespace {
 
-constexpr std::chrono::milliseconds kPollInterval(5);
+constexpr std::chrono::milliseconds POLL_INTERVAL(5);
 
 // The requests handed to the library that it may still hold.
 class OpenRequests
@@ -99,7 +99,7 @@ bool HttpRuntime::waitForRequests(std::chrono::milliseconds limit)
         {
             return false;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(POLL_INTERVAL);
     }
     return true;
 }

@@ -6,7 +6,7 @@ namespace orchestrator::api {
 
 namespace {
 
-const char* const className = "SignatureSessionControllerApi";
+const char* const CLASS_NAME = "SignatureSessionControllerApi";
 
 } // namespace
 
@@ -19,7 +19,7 @@ SignatureSessionControllerApi::~SignatureSessionControllerApi() = default;
 
 pplx::task<void> SignatureSessionControllerApi::acceptSignature(std::string token) const
 {
-    return EndpointOperation(className, "acceptSignature", "POST", "/api/v1/signature-sessions/{token}/accept")
+    return EndpointOperation(CLASS_NAME, "acceptSignature", "POST", "/api/v1/signature-sessions/{token}/accept")
         .pathParameter("token", ApiClient::parameterToString(token))
         .callWithoutResult(apiClient);
 }
@@ -27,7 +27,7 @@ pplx::task<void> SignatureSessionControllerApi::acceptSignature(std::string toke
 pplx::task<std::shared_ptr<model::SessionReadyForSigningResource>> SignatureSessionControllerApi::readyForSigning(
     std::string token) const
 {
-    return EndpointOperation(className, "readyForSigning", "GET",
+    return EndpointOperation(CLASS_NAME, "readyForSigning", "GET",
                              "/api/v1/signature-sessions/{token}/ready-for-signing")
         .pathParameter("token", ApiClient::parameterToString(token))
         .produces({"application/json", "application/xml"})
@@ -37,7 +37,7 @@ pplx::task<std::shared_ptr<model::SessionReadyForSigningResource>> SignatureSess
 pplx::task<std::shared_ptr<model::BinaryResource>> SignatureSessionControllerApi::downloadDocumentHash(
     std::string token) const
 {
-    return EndpointOperation(className, "downloadDocumentHash", "GET",
+    return EndpointOperation(CLASS_NAME, "downloadDocumentHash", "GET",
                              "/api/v1/signature-sessions/{token}/download-document")
         .pathParameter("token", ApiClient::parameterToString(token))
         .produces({"application/json", "application/xml"})
@@ -47,7 +47,7 @@ pplx::task<std::shared_ptr<model::BinaryResource>> SignatureSessionControllerApi
 pplx::task<void> SignatureSessionControllerApi::uploadSignature(std::string token,
                                                                 std::shared_ptr<model::BinaryResource> signature) const
 {
-    return EndpointOperation(className, "uploadSignature", "POST",
+    return EndpointOperation(CLASS_NAME, "uploadSignature", "POST",
                              "/api/v1/signature-sessions/{token}/upload-signature")
         .bodyParameter("signature", std::move(signature))
         .pathParameter("token", ApiClient::parameterToString(token))
@@ -58,7 +58,7 @@ pplx::task<void> SignatureSessionControllerApi::uploadSignature(std::string toke
 pplx::task<std::shared_ptr<model::SignatureSessionCreateResource>>
 SignatureSessionControllerApi::createSignatureSession(std::shared_ptr<model::CreateSignatureSessionRequest> resource) const
 {
-    return EndpointOperation(className, "createSignatureSession", "POST", "/api/v1/signature-sessions")
+    return EndpointOperation(CLASS_NAME, "createSignatureSession", "POST", "/api/v1/signature-sessions")
         .bodyParameter("resource", std::move(resource))
         .produces({"application/json", "application/xml"})
         .consumes({"application/json", "application/xml"})
@@ -68,7 +68,7 @@ SignatureSessionControllerApi::createSignatureSession(std::shared_ptr<model::Cre
 pplx::task<std::shared_ptr<model::SignatureSessionResource>> SignatureSessionControllerApi::findSignatureSession(
     std::string token) const
 {
-    return EndpointOperation(className, "findSignatureSession", "GET", "/api/v1/signature-sessions/{token}")
+    return EndpointOperation(CLASS_NAME, "findSignatureSession", "GET", "/api/v1/signature-sessions/{token}")
         .pathParameter("token", ApiClient::parameterToString(token))
         .produces({"application/json", "application/xml"})
         .callForResource<model::SignatureSessionResource>(apiClient);
@@ -77,7 +77,7 @@ pplx::task<std::shared_ptr<model::SignatureSessionResource>> SignatureSessionCon
 pplx::task<std::shared_ptr<model::SessionReadyForLocationResource>>
 SignatureSessionControllerApi::getDocumentReadyForLocation() const
 {
-    return EndpointOperation(className, "getDocumentReadyForLocation", "GET",
+    return EndpointOperation(CLASS_NAME, "getDocumentReadyForLocation", "GET",
                              "/api/v1/signature-sessions/ready-for-location")
         .produces({"application/json", "application/xml"})
         .callForResource<model::SessionReadyForLocationResource>(apiClient);

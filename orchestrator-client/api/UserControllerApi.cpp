@@ -6,9 +6,9 @@ namespace orchestrator::api {
 
 namespace {
 
-const char* const className = "UserControllerApi";
-const char* const usersPath = "/api/v1/users";
-const char* const userPath = "/api/v1/users/{uid}";
+const char* const CLASS_NAME = "UserControllerApi";
+const char* const USERS_PATH = "/api/v1/users";
+const char* const USER_PATH = "/api/v1/users/{uid}";
 
 } // namespace
 
@@ -22,7 +22,7 @@ UserControllerApi::~UserControllerApi() = default;
 pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::createUser(
     std::shared_ptr<model::UserCreateRequest> resource) const
 {
-    return EndpointOperation(className, "createUser", "POST", usersPath)
+    return EndpointOperation(CLASS_NAME, "createUser", "POST", USERS_PATH)
         .bodyParameter("resource", std::move(resource))
         .produces({"application/json", "application/xml"})
         .consumes({"application/json", "application/xml"})
@@ -31,14 +31,14 @@ pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::createUser(
 
 pplx::task<void> UserControllerApi::deleteUser(std::string uid) const
 {
-    return EndpointOperation(className, "deleteUser", "DELETE", userPath)
+    return EndpointOperation(CLASS_NAME, "deleteUser", "DELETE", USER_PATH)
         .pathParameter("uid", ApiClient::parameterToString(uid))
         .callWithoutResult(apiClient);
 }
 
 pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::downloadedDesktopApplication() const
 {
-    return EndpointOperation(className, "downloadedDesktopApplication", "POST",
+    return EndpointOperation(CLASS_NAME, "downloadedDesktopApplication", "POST",
                              "/api/v1/users/downloaded-desktop-application")
         .produces({"application/json", "application/xml"})
         .callForResource<model::UserResource>(apiClient);
@@ -46,7 +46,7 @@ pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::downloadedDe
 
 pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::getUser(std::string uid) const
 {
-    return EndpointOperation(className, "getUser", "GET", userPath)
+    return EndpointOperation(CLASS_NAME, "getUser", "GET", USER_PATH)
         .pathParameter("uid", ApiClient::parameterToString(uid))
         .produces({"application/json", "application/xml"})
         .callForResource<model::UserResource>(apiClient);
@@ -55,7 +55,7 @@ pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::getUser(std:
 pplx::task<std::shared_ptr<model::PaginationResourceUserResource>> UserControllerApi::listUsers(
     boost::optional<int> page, boost::optional<std::string> sort) const
 {
-    EndpointOperation operation(className, "listUsers", "GET", usersPath);
+    EndpointOperation operation(CLASS_NAME, "listUsers", "GET", USERS_PATH);
     operation.produces({"application/json", "application/xml"});
     if (page) {
         operation.queryParameter("page", ApiClient::parameterToString(*page));
@@ -68,7 +68,7 @@ pplx::task<std::shared_ptr<model::PaginationResourceUserResource>> UserControlle
 
 pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::readInstructions() const
 {
-    return EndpointOperation(className, "readInstructions", "POST", "/api/v1/users/read-instructions")
+    return EndpointOperation(CLASS_NAME, "readInstructions", "POST", "/api/v1/users/read-instructions")
         .produces({"application/json", "application/xml"})
         .callForResource<model::UserResource>(apiClient);
 }
@@ -76,7 +76,7 @@ pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::readInstruct
 pplx::task<std::shared_ptr<model::UserResource>> UserControllerApi::updateUser(
     std::string uid, std::shared_ptr<model::UserUpdateRequest> resource) const
 {
-    return EndpointOperation(className, "updateUser", "PUT", userPath)
+    return EndpointOperation(CLASS_NAME, "updateUser", "PUT", USER_PATH)
         .bodyParameter("resource", std::move(resource))
         .pathParameter("uid", ApiClient::parameterToString(uid))
         .produces({"application/json", "application/xml"})

@@ -6,8 +6,8 @@ namespace orchestrator::api {
 
 namespace {
 
-const char* const className = "UserSignatureCertificateControllerApi";
-const char* const certificatesPath = "/api/v1/user-signature-certificates";
+const char* const CLASS_NAME = "UserSignatureCertificateControllerApi";
+const char* const CERTIFICATES_PATH = "/api/v1/user-signature-certificates";
 
 } // namespace
 
@@ -22,7 +22,7 @@ UserSignatureCertificateControllerApi::~UserSignatureCertificateControllerApi() 
 pplx::task<std::shared_ptr<model::CSRParametersResource>> UserSignatureCertificateControllerApi::csrParameters(
     std::string userId) const
 {
-    return EndpointOperation(className, "csrParameters", "GET", "/api/v1/user-signature-certificates/params")
+    return EndpointOperation(CLASS_NAME, "csrParameters", "GET", "/api/v1/user-signature-certificates/params")
         .produces({"application/json", "application/xml"})
         .queryParameter("userId", ApiClient::parameterToString(userId))
         .callForResource<model::CSRParametersResource>(apiClient);
@@ -31,7 +31,7 @@ pplx::task<std::shared_ptr<model::CSRParametersResource>> UserSignatureCertifica
 pplx::task<std::vector<std::shared_ptr<model::UserSignatureCertificateResource>>>
 UserSignatureCertificateControllerApi::listSigningCertificates() const
 {
-    return EndpointOperation(className, "listSigningCertificates", "GET", certificatesPath)
+    return EndpointOperation(CLASS_NAME, "listSigningCertificates", "GET", CERTIFICATES_PATH)
         .produces({"application/json", "application/xml"})
         .callForList<model::UserSignatureCertificateResource>(apiClient);
 }
@@ -39,7 +39,7 @@ UserSignatureCertificateControllerApi::listSigningCertificates() const
 pplx::task<std::shared_ptr<model::UserSignatureCertificateResource>>
 UserSignatureCertificateControllerApi::showCertificate(std::string userId) const
 {
-    return EndpointOperation(className, "showCertificate", "GET", "/api/v1/user-signature-certificates/{userId}")
+    return EndpointOperation(CLASS_NAME, "showCertificate", "GET", "/api/v1/user-signature-certificates/{userId}")
         .pathParameter("userId", ApiClient::parameterToString(userId))
         .produces({"application/json", "application/xml"})
         .callForResource<model::UserSignatureCertificateResource>(apiClient);
@@ -48,7 +48,7 @@ UserSignatureCertificateControllerApi::showCertificate(std::string userId) const
 pplx::task<std::shared_ptr<model::UserSignatureCertificateResource>> UserSignatureCertificateControllerApi::uploadCSR(
     std::shared_ptr<model::UserSignatureCertificateRequest> userSignatureCertificateRequest) const
 {
-    return EndpointOperation(className, "uploadCSR", "POST", certificatesPath)
+    return EndpointOperation(CLASS_NAME, "uploadCSR", "POST", CERTIFICATES_PATH)
         .bodyParameter("userSignatureCertificateRequest", std::move(userSignatureCertificateRequest))
         .produces({"application/json", "application/xml"})
         .consumes({"application/json", "application/xml"})

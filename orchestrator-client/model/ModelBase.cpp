@@ -15,7 +15,7 @@ namespace model {
 namespace {
 
 const std::string Base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-const char Base64Pad = '=';
+const char BASE64_PAD = '=';
 
 template <typename T>
 std::string writeFormatted(const T& value)
@@ -94,8 +94,8 @@ std::string encodeBase64(const std::string& bytes)
     const uint32_t group = first << 16 | second << 8;
     encoded += Base64Chars[(group >> 18) & 0x3F];
     encoded += Base64Chars[(group >> 12) & 0x3F];
-    encoded += remaining == 2 ? Base64Chars[(group >> 6) & 0x3F] : Base64Pad;
-    encoded += Base64Pad;
+    encoded += remaining == 2 ? Base64Chars[(group >> 6) & 0x3F] : BASE64_PAD;
+    encoded += BASE64_PAD;
     return encoded;
 }
 
@@ -106,7 +106,7 @@ void checkPadding(const std::string& encoded, std::size_t padStart)
 {
     const std::size_t padLength = encoded.size() - padStart;
     const bool closesFinalGroup = encoded.size() % 4 == 0 && padLength <= 2;
-    if (!closesFinalGroup || encoded.find_first_not_of(Base64Pad, padStart) != std::string::npos)
+    if (!closesFinalGroup || encoded.find_first_not_of(BASE64_PAD, padStart) != std::string::npos)
     {
         throw web::json::json_exception("Invalid Padding in Base 64!");
     }
@@ -579,7 +579,7 @@ std::shared_ptr<std::istream> ModelBase::fromBase64(const std::string& encoded)
     for (std::size_t index = 0; index < encoded.size(); ++index)
     {
         const char character = encoded[index];
-        if (character == Base64Pad)
+        if (character == BASE64_PAD)
         {
             checkPadding(encoded, index);
             return textStream(bytes);

@@ -11,9 +11,9 @@ thread_local int NestingGuard::s_Depth = 0;
 
 NestingGuard::NestingGuard()
 {
-    if (s_Depth >= MaxDepth)
+    if (s_Depth >= MAX_DEPTH)
     {
-        throw web::json::json_exception("Resources nested more than " + std::to_string(MaxDepth) +
+        throw web::json::json_exception("Resources nested more than " + std::to_string(MAX_DEPTH) +
                                         " levels deep: a resource contains itself");
     }
     ++s_Depth;

@@ -9,9 +9,9 @@ namespace model {
 class NestingGuard
 {
 public:
-    static constexpr int MaxDepth = 128;
+    static constexpr int MAX_DEPTH = 128;
 
-    // Throws web::json::json_exception when the writer is already MaxDepth levels deep.
+    // Throws web::json::json_exception when the writer is already MAX_DEPTH levels deep.
     NestingGuard();
     ~NestingGuard();
     NestingGuard(const NestingGuard&) = delete;

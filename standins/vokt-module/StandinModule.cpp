@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr CK_RV kInjectedFailure = CKR_FUNCTION_FAILED;
+constexpr CK_RV INJECTED_FAILURE = CKR_FUNCTION_FAILED;
 
 std::mutex s_listMutex;
 CK_FUNCTION_LIST* s_backend = nullptr;
@@ -40,7 +40,7 @@ CK_FUNCTION_LIST* loadBackend()
 CK_RV initialize(void* initArgs)
 {
     if (standin::shouldFail("C_Initialize"))
-        return kInjectedFailure;
+        return INJECTED_FAILURE;
     return s_backend->C_Initialize(initArgs);
 }
 
@@ -53,7 +53,7 @@ void setBlankPadded(unsigned char (&field)[32], const std::string& text)
 CK_RV getInfo(CK_INFO* info)
 {
     if (standin::shouldFail("C_GetInfo"))
-        return kInjectedFailure;
+        return INJECTED_FAILURE;
     const CK_RV rv = s_backend->C_GetInfo(info);
     if (rv != CKR_OK)
         return rv;
@@ -125,7 +125,7 @@ extern "C" STANDIN_EXPORT CK_RV C_GetFunctionList(CK_FUNCTION_LIST** functionLis
     if (functionList == nullptr)
         return CKR_ARGUMENTS_BAD;
     if (standin::shouldFail("C_GetFunctionList"))
-        return kInjectedFailure;
+        return INJECTED_FAILURE;
 
     std::lock_guard<std::mutex> lock(s_listMutex);
     if (!s_presentedListBuilt) {

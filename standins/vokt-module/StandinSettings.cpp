@@ -7,11 +7,11 @@
 namespace standin {
 namespace {
 
-const char kDefaultBackend[] = "/usr/lib/softhsm/libsofthsm2.so";
-const char kMakersManufacturer[] = "corvalinMarvex";
-constexpr CK_VERSION kMakersLibraryVersion = {1, 6};
-constexpr CK_VERSION kDefaultFunctionListVersion = {2, 40};
-const char kOmitPrefix[] = "omit:";
+const char DEFAULT_BACKEND[] = "/usr/lib/softhsm/libsofthsm2.so";
+const char MAKERS_MANUFACTURER[] = "corvalinMarvex";
+constexpr CK_VERSION MAKERS_LIBRARY_VERSION = {1, 6};
+constexpr CK_VERSION DEFAULT_FUNCTION_LIST_VERSION = {2, 40};
+const char OMIT_PREFIX[] = "omit:";
 
 const char* setting(const char* name)
 {
@@ -37,23 +37,23 @@ CK_VERSION versionSetting(const char* name, CK_VERSION fallback)
 std::string backendPath()
 {
     const char* value = setting("VOKT_STANDIN_BACKEND");
-    return value != nullptr ? value : kDefaultBackend;
+    return value != nullptr ? value : DEFAULT_BACKEND;
 }
 
 std::string manufacturer()
 {
     const char* value = setting("VOKT_STANDIN_MANUFACTURER");
-    return value != nullptr ? value : kMakersManufacturer;
+    return value != nullptr ? value : MAKERS_MANUFACTURER;
 }
 
 CK_VERSION libraryVersion()
 {
-    return versionSetting("VOKT_STANDIN_LIBRARY_VERSION", kMakersLibraryVersion);
+    return versionSetting("VOKT_STANDIN_LIBRARY_VERSION", MAKERS_LIBRARY_VERSION);
 }
 
 CK_VERSION functionListVersion()
 {
-    return versionSetting("VOKT_STANDIN_FUNCTION_LIST_VERSION", kDefaultFunctionListVersion);
+    return versionSetting("VOKT_STANDIN_FUNCTION_LIST_VERSION", DEFAULT_FUNCTION_LIST_VERSION);
 }
 
 bool shouldFail(const char* functionName)
@@ -70,8 +70,8 @@ bool exportsDeviceFunction(const char* name)
         return true;
     if (std::strcmp(value, "none") == 0)
         return false;
-    const std::size_t prefixLength = sizeof(kOmitPrefix) - 1;
-    if (std::strncmp(value, kOmitPrefix, prefixLength) == 0)
+    const std::size_t prefixLength = sizeof(OMIT_PREFIX) - 1;
+    if (std::strncmp(value, OMIT_PREFIX, prefixLength) == 0)
         return std::strcmp(value + prefixLength, name) != 0;
     return true;
 }

@@ -28,7 +28,7 @@ struct AnswerShape {
     bool chunked;
 };
 
-const AnswerShape kShapes[] = {{"declared length", false}, {"chunked", true}};
+const AnswerShape SHAPES[] = {{"declared length", false}, {"chunked", true}};
 
 } // namespace
 
@@ -61,23 +61,23 @@ protected:
 
 TEST_F(AnswerSizeTest, AnswerOfTheLimitIsReadWhole)
 {
-    for (const AnswerShape& shape : kShapes)
+    for (const AnswerShape& shape : SHAPES)
     {
         SCOPED_TRACE(shape.name);
         server.reset();
-        server.script("GET", "/big", {streamed(ApiClient::maxAnswerBytes, shape.chunked)});
+        server.script("GET", "/big", {streamed(ApiClient::MAX_ANSWER_BYTES, shape.chunked)});
 
-        EXPECT_EQ(readBody().size(), ApiClient::maxAnswerBytes);
+        EXPECT_EQ(readBody().size(), ApiClient::MAX_ANSWER_BYTES);
     }
 }
 
 TEST_F(AnswerSizeTest, OneByteMoreIsRefused)
 {
-    for (const AnswerShape& shape : kShapes)
+    for (const AnswerShape& shape : SHAPES)
     {
         SCOPED_TRACE(shape.name);
         server.reset();
-        server.script("GET", "/big", {streamed(ApiClient::maxAnswerBytes + 1, shape.chunked)});
+        server.script("GET", "/big", {streamed(ApiClient::MAX_ANSWER_BYTES + 1, shape.chunked)});
 
         try
         {
@@ -88,7 +88,7 @@ TEST_F(AnswerSizeTest, OneByteMoreIsRefused)
         {
             EXPECT_EQ(error.error_code().value(), 500);
             EXPECT_EQ(std::string(error.what()), "ApiClient->callApi: answer refused, it is larger than " +
-                                                     std::to_string(ApiClient::maxAnswerBytes) + " bytes");
+                                                     std::to_string(ApiClient::MAX_ANSWER_BYTES) + " bytes");
         }
     }
 }
@@ -98,7 +98,7 @@ TEST_F(AnswerSizeTest, OneByteMoreIsRefused)
 TEST_F(AnswerSizeTest, HugeAnswerIsRefusedWithoutReadingTheRest)
 {
     const std::uint64_t huge = 512ull * 1024 * 1024;
-    for (const AnswerShape& shape : kShapes)
+    for (const AnswerShape& shape : SHAPES)
     {
         SCOPED_TRACE(shape.name);
         server.reset();

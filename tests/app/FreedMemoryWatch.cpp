@@ -17,10 +17,10 @@ extern "C" void* __libc_realloc(void* pointer, std::size_t size);
 
 namespace {
 
-constexpr std::size_t kMaxPatternLength = 1024;
+constexpr std::size_t MAX_PATTERN_LENGTH = 1024;
 
 struct Pattern {
-    unsigned char bytes[kMaxPatternLength];
+    unsigned char bytes[MAX_PATTERN_LENGTH];
     std::size_t length;
 };
 
@@ -31,7 +31,7 @@ std::atomic<unsigned> s_hits{0};
 
 void setPattern(Pattern& pattern, const void* bytes, std::size_t length)
 {
-    if (length == 0 || length > kMaxPatternLength) {
+    if (length == 0 || length > MAX_PATTERN_LENGTH) {
         throw std::invalid_argument("a watched secret must have 1 to 1024 bytes in each form");
     }
     std::memcpy(pattern.bytes, bytes, length);

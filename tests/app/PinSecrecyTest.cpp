@@ -31,17 +31,17 @@ using vantorel::testing::PumpUntil;
 using vantorel::testing::SoftHsmToken;
 using vantorel::testing::StandinOrchestrator;
 
-const char* const kPin = "Q7v!pin-3141";
+const char* const PIN = "Q7v!pin-3141";
 
 // The watch itself sees both forms of a secret in a freed block, and nothing while disarmed.
 TEST(FreedMemoryWatch, SeesUtf8AndWideCopies)
 {
-    const std::string longPin = std::string(kPin) + " and enough more to live on the heap";
-    FreedMemoryWatch watch(kPin);
+    const std::string longPin = std::string(PIN) + " and enough more to live on the heap";
+    FreedMemoryWatch watch(PIN);
     watch.arm();
     std::make_unique<std::string>(longPin).reset();
     EXPECT_EQ(watch.hits(), 1u);
-    const wxString wide = wxString::FromUTF8(kPin);
+    const wxString wide = wxString::FromUTF8(PIN);
     const unsigned beforeWide = watch.hits();
     std::make_unique<wxString>(wide).reset();
     EXPECT_EQ(watch.hits(), beforeWide + 1);

@@ -220,8 +220,8 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     ASSERT_NE(-1, child);
     if (child == 0) {
         // Only async-signal-safe calls from here on.
-        constexpr uid_t nobody = 65534;
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+        constexpr uid_t NOBODY = 65534;
+        if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
             ::_exit(10);
         }
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

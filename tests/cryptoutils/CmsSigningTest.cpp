@@ -19,9 +19,9 @@ using vantorel::testing::OpenSslPtr;
 
 using Records = std::vector<RecordingLogTarget::Record>;
 
-const std::string kDocument = "A document\nof two lines\n";
-const std::string kCanonicalDocument = "A document\r\nof two lines\r\n";
-const std::string kTextMimeHeader = "Content-Type: text/plain\r\n\r\n";
+const std::string DOCUMENT = "A document\nof two lines\n";
+const std::string CANONICAL_DOCUMENT = "A document\r\nof two lines\r\n";
+const std::string TEXT_MIME_HEADER = "Content-Type: text/plain\r\n\r\n";
 
 std::vector<std::string> filesIn(const std::string& directory)
 {
@@ -38,9 +38,9 @@ protected:
     void SetUp() override
     {
         input = fixture.path("document.txt");
-        writeTextFile(input, kDocument);
+        writeTextFile(input, DOCUMENT);
         output = fixture.path("signature.der");
-        ASSERT_NE(crypto.pLoadEngine(kPkcs11EnginePath, VOKT_STANDIN_PATH), nullptr);
+        ASSERT_NE(crypto.pLoadEngine(PKCS11_ENGINE_PATH, VOKT_STANDIN_PATH), nullptr);
     }
 
     CK_RV sign(bool binary, bool detached, bool text, std::vector<unsigned char> id = {},
@@ -104,7 +104,7 @@ TEST_P(CmsSignFormTest, OpenSslVerifiesTheSignatureOverTheSignedContent)
     if (form.detached) {
         const std::string content = fixture.path("content");
         // A detached signature over the plain file is checked against the file itself.
-        writeTextFile(content, form.verifyBinary ? form.signedContent : kDocument);
+        writeTextFile(content, form.verifyBinary ? form.signedContent : DOCUMENT);
         extra.insert(extra.end(), {"-content", content});
     }
     const ToolRun run = verifyWithOpenSsl(extra);
@@ -124,13 +124,13 @@ TEST_P(CmsSignFormTest, OpenSslVerifiesTheSignatureOverTheSignedContent)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CmsSignFormTest,
-    ::testing::Values(SignCase{"AttachedBinary", true, false, false, kDocument, true},
+    ::testing::Values(SignCase{"AttachedBinary", true, false, false, DOCUMENT, true},
                       // Without detached the text flag adds no MIME header: the lines are only
                       // canonicalised.
-                      SignCase{"AttachedText", false, false, true, kCanonicalDocument, true},
-                      SignCase{"DetachedBinary", true, true, false, kDocument, true},
-                      SignCase{"DetachedCanonical", false, true, false, kCanonicalDocument, false},
-                      SignCase{"DetachedText", false, true, true, kTextMimeHeader + kCanonicalDocument, true}),
+                      SignCase{"AttachedText", false, false, true, CANONICAL_DOCUMENT, true},
+                      SignCase{"DetachedBinary", true, true, false, DOCUMENT, true},
+                      SignCase{"DetachedCanonical", false, true, false, CANONICAL_DOCUMENT, false},
+                      SignCase{"DetachedText", false, true, true, TEXT_MIME_HEADER + CANONICAL_DOCUMENT, true}),
     [](const ::testing::TestParamInfo<SignCase>& test) { return std::string(test.param.name); });
 
 TEST(CmsSignFlags, PartialAlwaysAndTextOnlyWhenDetached)
@@ -194,7 +194,7 @@ TEST_F(CmsSigningTest, TheEngineIsReleasedAfterSigningSoNoLaterPinCheckIsWaivedT
     std::filesystem::remove(output);
     EXPECT_EQ(sign(true, false, false), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
     EXPECT_EQ(err, "Failed to load crypto engine.");
-    ASSERT_NE(crypto.pLoadEngine(kPkcs11EnginePath, VOKT_STANDIN_PATH), nullptr);
+    ASSERT_NE(crypto.pLoadEngine(PKCS11_ENGINE_PATH, VOKT_STANDIN_PATH), nullptr);
     err.clear();
     EXPECT_EQ(sign(true, false, false), static_cast<CK_RV>(CKR_OK)) << err;
 }
@@ -299,7 +299,7 @@ TEST_F(CmsSigningTest, WithTwoTokensTheEngineSignsWithTheTokenOfTheSlot)
 
     for (const auto& [slot, commonName] :
          {std::pair{secondSlot, "Second Signer"}, std::pair{fixture.token.slot(), "Vantorel Signer"}}) {
-        ASSERT_NE(crypto.pLoadEngine(kPkcs11EnginePath, VOKT_STANDIN_PATH), nullptr);
+        ASSERT_NE(crypto.pLoadEngine(PKCS11_ENGINE_PATH, VOKT_STANDIN_PATH), nullptr);
         std::filesystem::remove(output);
         ASSERT_EQ(sign(true, false, false, {}, std::string(), slot), static_cast<CK_RV>(CKR_OK)) << err;
         const std::string signerFile = fixture.path("signer.pem");

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-const char kPkcs11EnginePath[] = VANTOREL_PKCS11_ENGINE_PATH;
+const char PKCS11_ENGINE_PATH[] = VANTOREL_PKCS11_ENGINE_PATH;
 
 CmsTestToken::CmsTestToken()
 {

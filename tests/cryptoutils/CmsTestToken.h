@@ -9,7 +9,7 @@
 #include <vector>
 
 // The OpenSSL PKCS#11 engine from Debian's libengine-pkcs11-openssl.
-extern const char kPkcs11EnginePath[];
+extern const char PKCS11_ENGINE_PATH[];
 
 // A signing key and its certificate from a test CA, on one token.
 struct TokenSigner {

@@ -16,7 +16,7 @@ using vantorel::testing::OpenSslPtr;
 
 using Records = std::vector<RecordingLogTarget::Record>;
 
-const std::string kData = "Signed data\nline two\n";
+const std::string DATA = "Signed data\nline two\n";
 
 struct SoftwareSigner {
     OpenSslPtr<EVP_PKEY> key;
@@ -43,7 +43,7 @@ protected:
                              {NID_rfc822Mailbox, "signer@example.org", V_ASN1_IA5STRING}},
                             10, caCertificate.get(), caKey.get());
         dataFile = path("data.txt");
-        writeTextFile(dataFile, kData);
+        writeTextFile(dataFile, DATA);
     }
 
     std::string path(const std::string& name) const { return (directory.path() / name).string(); }
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CmsVerificationTest, ChangedDetachedDataFailsWithTheSignerStillSummarised)
 {
     signWithOpenSsl(signer, {"-binary", "-outform", "DER"});
-    writeTextFile(dataFile, kData + "changed");
+    writeTextFile(dataFile, DATA + "changed");
     EXPECT_EQ(verify(true), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
     EXPECT_EQ(err, "Invalid signature.");
     ASSERT_EQ(signers.size(), 1u);

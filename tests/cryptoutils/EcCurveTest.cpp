@@ -24,7 +24,7 @@ TEST(EcParams, Secp256r1IsItsNamedCurveOidInDer)
 
 TEST(EcParams, EverySupportedCurveReadsBackAsItsOwnGroup)
 {
-    for (const SupportedCurve& entry : kSupportedCurves) {
+    for (const SupportedCurve& entry : SUPPORTED_CURVES) {
         Bytes ecParams;
         ASSERT_TRUE(bEcParamsFor(entry.curve, entry.bits, ecParams)) << entry.curve << "/" << entry.bits;
         const mbedtls_ecp_curve_info* info = pcGetECCurveInfoFromAttribute(ecParams);

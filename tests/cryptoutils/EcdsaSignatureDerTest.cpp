@@ -111,7 +111,7 @@ TEST(EcdsaSignatureDer, TheLargestP521SignatureTakes139Bytes)
 {
     const std::vector<unsigned char> largest = p521OrderMinusOne();
     const std::vector<unsigned char> der = toDer(largest, largest);
-    ASSERT_EQ(der.size(), kMaxEcdsaDerLength);
+    ASSERT_EQ(der.size(), MAX_ECDSA_DER_LENGTH);
     EXPECT_EQ(der[0], 0x30);
     EXPECT_EQ(der[1], 0x81);
     EXPECT_EQ(der[2], 0x88);
@@ -216,7 +216,7 @@ TEST(EcdsaSignatureDerOnToken, P521SignaturesVerify)
         const std::vector<unsigned char> raw = signOnToken(token, session.hSession, "big", hash);
         ASSERT_EQ(raw.size(), 132u);
         const std::vector<unsigned char> der = derOfRawSignature(raw);
-        EXPECT_LE(der.size(), kMaxEcdsaDerLength);
+        EXPECT_LE(der.size(), MAX_ECDSA_DER_LENGTH);
         EXPECT_TRUE(verifyEcdsaDer(publicKey, hash, der.data(), der.size())) << "attempt " << attempt;
     }
 }

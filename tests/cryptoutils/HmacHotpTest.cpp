@@ -10,7 +10,7 @@ namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
 
-const std::string kRfc4226Secret = "12345678901234567890";
+const std::string RFC4226_SECRET = "12345678901234567890";
 
 class HmacHotpTest : public ::testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
         key = token.find(session.hSession, CKO_SECRET_KEY, "hotp").at(0);
     }
 
-    const std::vector<unsigned char> secret{kRfc4226Secret.begin(), kRfc4226Secret.end()};
+    const std::vector<unsigned char> secret{RFC4226_SECRET.begin(), RFC4226_SECRET.end()};
     TokenUnderTest token;
     CCryptoUtils crypto;
     ManagedSession session{0, true};

@@ -25,7 +25,7 @@ struct RfcCase {
 };
 
 // RFC 4226 appendix D: HMAC-SHA1 of counters 0 to 9 with the secret "12345678901234567890".
-const RfcCase kRfc4226[] = {
+const RfcCase RFC4226[] = {
     {0, "cc93cf18508d94934c64b65d8ba7667fb7cde4b0", 1284755224u, "755224"},
     {1, "75a48a19d4cbe100644e8ac1397eea747a2d33ab", 1094287082u, "287082"},
     {2, "0bacb7fa082fef30782211938bc1c5e70416ff44", 137359152u, "359152"},
@@ -54,7 +54,7 @@ TEST_P(Rfc4226TruncationTest, GivesTheRfcValue)
     EXPECT_EQ(hotpDigits(value, 6), GetParam().hotp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters0To9, Rfc4226TruncationTest, ::testing::ValuesIn(kRfc4226));
+INSTANTIATE_TEST_SUITE_P(Counters0To9, Rfc4226TruncationTest, ::testing::ValuesIn(RFC4226));
 
 TEST(HotpDigits, ShortCodesGetLeadingZeros)
 {

@@ -13,7 +13,7 @@ namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
 
-const std::pair<int, unsigned long> kUnsupportedCurves[] = {
+const std::pair<int, unsigned long> UNSUPPORTED_CURVES[] = {
     {ECC_SECP_R, 512},     {ECC_BRAINPOOL, 521}, {ECC_SECP_K, 384},   {ECC_SECP_R, 0},
     {ECC_CURVE25519, 256}, {ECC_CURVE25519, 0},  {ECC_CURVE448, 448}, {7, 256},
 };
@@ -22,7 +22,7 @@ using EcGenerationTest = TokenSessionTest;
 
 TEST_F(EcGenerationTest, EverySupportedCurveGeneratesAndItsPublicKeyReadsBack)
 {
-    for (const SupportedCurve& entry : kSupportedCurves) {
+    for (const SupportedCurve& entry : SUPPORTED_CURVES) {
         SCOPED_TRACE(std::to_string(entry.curve) + "/" + std::to_string(entry.bits));
         unsigned long publicKey = 99;
         unsigned long privateKey = 99;
@@ -43,7 +43,7 @@ TEST_F(EcGenerationTest, EverySupportedCurveGeneratesAndItsPublicKeyReadsBack)
 TEST_F(EcGenerationTest, UnsupportedPairsReturnGeneralErrorWithoutATokenCall)
 {
     FaultInjectingFunctionList faults;
-    for (const auto& [curve, bits] : kUnsupportedCurves) {
+    for (const auto& [curve, bits] : UNSUPPORTED_CURVES) {
         unsigned long publicKey = 99;
         unsigned long privateKey = 99;
         EXPECT_EQ(crypto.rvGenerateEC("ec", "id", static_cast<EECCurve>(curve), bits, session.hSession, true, false,
@@ -192,7 +192,7 @@ TEST_F(SlotKeyGenerationTest, EcPairLandsOnTheTokenWithTheChosenFlags)
 TEST_F(SlotKeyGenerationTest, UnsupportedEcPairsDoNotTouchTheToken)
 {
     FaultInjectingFunctionList faults;
-    for (const auto& [curve, bits] : kUnsupportedCurves) {
+    for (const auto& [curve, bits] : UNSUPPORTED_CURVES) {
         EXPECT_EQ(crypto.rvGenerateECKeyPair(err, slot, token.pin(), "ec", "id", static_cast<EECCurve>(curve), bits,
                                              true, true, false),
                   CKR_GENERAL_ERROR)

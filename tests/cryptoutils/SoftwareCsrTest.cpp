@@ -21,9 +21,9 @@ namespace {
 
 using Records = std::vector<RecordingLogTarget::Record>;
 
-const char kSubject[] = "CN=Mari Maasikas,O=Vantorel,C=EE";
-const char kSubjectLine[] = "/CN=Mari Maasikas/O=Vantorel/C=EE";
-const char kPassword[] = "correct horse";
+const char SUBJECT[] = "CN=Mari Maasikas,O=Vantorel,C=EE";
+const char SUBJECT_LINE[] = "/CN=Mari Maasikas/O=Vantorel/C=EE";
+const char PASSWORD[] = "correct horse";
 
 using vantorel::testing::OpenSslPtr;
 using Pkey = OpenSslPtr<EVP_PKEY>;
@@ -42,9 +42,9 @@ public:
     std::string pkcs8() const { return pkcs8PrivateKeyPem(m_key.get()); }
     std::string pkcs1() const { return traditionalPrivateKeyPem(m_key.get()); }
     // The old encrypted PEM form with AES-256-CBC, which mbed TLS 2.28 reads.
-    std::string encrypted() const { return traditionalPrivateKeyPem(m_key.get(), kPassword); }
+    std::string encrypted() const { return traditionalPrivateKeyPem(m_key.get(), PASSWORD); }
     // Encrypted PKCS#8 with 3DES, which mbed TLS 2.28 reads (it does not read the AES default).
-    std::string encryptedPkcs8() const { return pkcs8PrivateKeyPem(m_key.get(), kPassword); }
+    std::string encryptedPkcs8() const { return pkcs8PrivateKeyPem(m_key.get(), PASSWORD); }
     std::string publicPem() const { return publicKeyPem(m_key.get()); }
 
 private:
@@ -60,7 +60,7 @@ protected:
     {
         const CsrFacts facts = inspectCsr(request);
         EXPECT_TRUE(facts.selfSignatureVerifies) << facts.verifierOutput;
-        EXPECT_EQ(facts.subject, kSubjectLine);
+        EXPECT_EQ(facts.subject, SUBJECT_LINE);
         EXPECT_EQ(facts.signatureNid, NID_sha256WithRSAEncryption);
         EXPECT_FALSE(facts.keyUsage.has_value());
         EXPECT_TRUE(samePublicKey(facts.publicKeyPem, publicKeyPem));
@@ -77,7 +77,7 @@ std::unique_ptr<PemKeys> SoftwareCsrTest::s_keys;
 TEST_F(SoftwareCsrTest, ANewKeyComesWithItsRequestAsPkcs1Pem)
 {
     std::string keyPem = "an earlier key";
-    ASSERT_TRUE(crypto.bGenerateCSR(kSubject, csrPem, keyPem));
+    ASSERT_TRUE(crypto.bGenerateCSR(SUBJECT, csrPem, keyPem));
     EXPECT_EQ(csrPem.rfind("-----BEGIN CERTIFICATE REQUEST-----\n", 0), 0u) << csrPem;
     EXPECT_EQ(keyPem.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0u);
 
@@ -117,13 +117,13 @@ TEST_F(SoftwareCsrTest, PemKeysPlainAndEncryptedGiveRequestsForThatKey)
     const Case cases[] = {
         {"PKCS#8", s_keys->pkcs8(), ""},
         {"PKCS#1", s_keys->pkcs1(), ""},
-        {"encrypted, right password", s_keys->encrypted(), kPassword},
-        {"encrypted PKCS#8, right password", s_keys->encryptedPkcs8(), kPassword},
+        {"encrypted, right password", s_keys->encrypted(), PASSWORD},
+        {"encrypted PKCS#8, right password", s_keys->encryptedPkcs8(), PASSWORD},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         csrPem.clear();
-        ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(kSubject, csrPem, entry.keyPem, entry.password));
+        ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(SUBJECT, csrPem, entry.keyPem, entry.password));
         expectSha256RequestFor(csrPem, s_keys->publicPem());
     }
     EXPECT_TRUE(log.records().empty());
@@ -131,7 +131,7 @@ TEST_F(SoftwareCsrTest, PemKeysPlainAndEncryptedGiveRequestsForThatKey)
 
 TEST_F(SoftwareCsrTest, TheIndependentCheckNoticesATamperedSignature)
 {
-    ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(kSubject, csrPem, s_keys->pkcs8(), ""));
+    ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(SUBJECT, csrPem, s_keys->pkcs8(), ""));
     const OpenSslPtr<BIO> in(BIO_new_mem_buf(csrPem.data(), static_cast<int>(csrPem.size())));
     const OpenSslPtr<X509_REQ> request(PEM_read_bio_X509_REQ(in.get(), nullptr, nullptr, nullptr));
     ASSERT_TRUE(request);
@@ -162,7 +162,7 @@ TEST_F(SoftwareCsrTest, AKeyThatCannotBeReadFailsQuietlyAndLeavesTheRequestAlone
     };
     for (const auto& [keyPem, password] : cases) {
         csrPem = "untouched";
-        EXPECT_FALSE(crypto.bGenerateCSRFromPEMKey(kSubject, csrPem, keyPem, password));
+        EXPECT_FALSE(crypto.bGenerateCSRFromPEMKey(SUBJECT, csrPem, keyPem, password));
         EXPECT_EQ(csrPem, "untouched");
     }
     EXPECT_TRUE(log.records().empty());

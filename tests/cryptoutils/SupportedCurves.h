@@ -12,7 +12,7 @@ struct SupportedCurve {
     mbedtls_ecp_group_id group;
 };
 
-inline constexpr SupportedCurve kSupportedCurves[] = {
+inline constexpr SupportedCurve SUPPORTED_CURVES[] = {
     {ECC_SECP_R, 192, MBEDTLS_ECP_DP_SECP192R1},  {ECC_SECP_R, 224, MBEDTLS_ECP_DP_SECP224R1},
     {ECC_SECP_R, 256, MBEDTLS_ECP_DP_SECP256R1},  {ECC_SECP_R, 384, MBEDTLS_ECP_DP_SECP384R1},
     {ECC_SECP_R, 521, MBEDTLS_ECP_DP_SECP521R1},  {ECC_SECP_K, 192, MBEDTLS_ECP_DP_SECP192K1},

@@ -14,7 +14,7 @@ namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
 
-const char kSubject[] = "CN=Token Holder,O=Vantorel";
+const char SUBJECT[] = "CN=Token Holder,O=Vantorel";
 
 bool logged(const RecordingLogTarget& log, const RecordingLogTarget::Record& record)
 {
@@ -54,7 +54,7 @@ TEST_F(TokenCsrFaultTest, AFailingTokenSignatureLeavesBothKeyTypesAsTheyWere)
                 } else {
                     faults.failCall(failing, CKR_DEVICE_ERROR);
                 }
-                EXPECT_EQ(crypto.iSignCSRHSM(session, key.get(), privateKey, kSubject, csrPem, 7), -1);
+                EXPECT_EQ(crypto.iSignCSRHSM(session, key.get(), privateKey, SUBJECT, csrPem, 7), -1);
             }
             EXPECT_EQ(csrPem, "untouched");
             EXPECT_TRUE(logged(log, {40, "Failed to write csr: -1"}));
@@ -77,7 +77,7 @@ TEST_F(TokenCsrFaultTest, AnEcSignatureOfTheWrongLengthWritesNoRequest)
         {
             FaultInjectingFunctionList faults;
             faults.overrideOutputLength("C_Sign", length);
-            EXPECT_EQ(crypto.iSignCSRHSM(session, key.get(), privateKey, kSubject, csrPem, 0), -1) << length;
+            EXPECT_EQ(crypto.iSignCSRHSM(session, key.get(), privateKey, SUBJECT, csrPem, 0), -1) << length;
         }
         EXPECT_TRUE(csrPem.empty());
         expectContextGivenBack(session.hSession, privateKey, key, MBEDTLS_PK_ECKEY);
@@ -106,7 +106,7 @@ TEST_F(TokenCsrPairFaultTest, AGeneratedPairThatCannotBeUsedIsDestroyedAgain)
             FaultInjectingFunctionList faults;
             faults.failCall(entry.function, CKR_DEVICE_ERROR, entry.onCall);
             EXPECT_NE(
-                crypto.rvGenerateCSRHSM(slot, 1024, kSubject, "orphan", id.data(), id.size(), token.pin(), err, csrPem),
+                crypto.rvGenerateCSRHSM(slot, 1024, SUBJECT, "orphan", id.data(), id.size(), token.pin(), err, csrPem),
                 CKR_OK);
             EXPECT_EQ(faults.calls("C_GenerateKeyPair"), 1u);
             EXPECT_EQ(faults.calls("C_DestroyObject"), 2u);
@@ -131,7 +131,7 @@ TEST_F(TokenCsrPairFaultTest, AnExistingPairStaysWhenItsRequestFails)
         FaultInjectingFunctionList faults;
         faults.failCall("C_Sign", CKR_DEVICE_ERROR);
         EXPECT_EQ(
-            crypto.rvGenerateCSRHSMWithExistingKey(slot, kSubject, id.data(), id.size(), token.pin(), err, csrPem, 0),
+            crypto.rvGenerateCSRHSMWithExistingKey(slot, SUBJECT, id.data(), id.size(), token.pin(), err, csrPem, 0),
             CKR_FUNCTION_FAILED);
         EXPECT_EQ(faults.calls("C_DestroyObject"), 0u);
     }

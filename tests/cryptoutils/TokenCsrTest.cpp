@@ -15,8 +15,8 @@ namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
 
-const char kSubject[] = "CN=Token Holder,OU=Signing,O=Vantorel,C=EE";
-const char kSubjectLine[] = "/CN=Token Holder/OU=Signing/O=Vantorel/C=EE";
+const char SUBJECT[] = "CN=Token Holder,OU=Signing,O=Vantorel,C=EE";
+const char SUBJECT_LINE[] = "/CN=Token Holder/OU=Signing/O=Vantorel/C=EE";
 
 struct CurveCase {
     EECCurve curve;
@@ -25,7 +25,7 @@ struct CurveCase {
     const char* id;        // hexadecimal CKA_ID of the tool's key
 };
 
-const CurveCase kCsrCurves[] = {
+const CurveCase CSR_CURVES[] = {
     {ECC_SECP_R, 256, "prime256v1", "e1"},
     {ECC_SECP_R, 384, "secp384r1", "e2"},
     {ECC_SECP_R, 521, "secp521r1", "e3"},
@@ -36,7 +36,7 @@ void expectTokenRequest(const std::string& csrPem, int signatureNid, std::option
 {
     const CsrFacts facts = inspectCsr(csrPem);
     EXPECT_TRUE(facts.selfSignatureVerifies) << facts.verifierOutput << csrPem;
-    EXPECT_EQ(facts.subject, kSubjectLine);
+    EXPECT_EQ(facts.subject, SUBJECT_LINE);
     EXPECT_EQ(facts.signatureNid, signatureNid);
     EXPECT_EQ(facts.keyUsage, keyUsage);
 }
@@ -45,7 +45,7 @@ using NewPairCsrTest = TokenSessionTest;
 
 TEST_F(NewPairCsrTest, EcPairsGeneratedOnASessionAreSignedByTheToken)
 {
-    for (const CurveCase& entry : kCsrCurves) {
+    for (const CurveCase& entry : CSR_CURVES) {
         SCOPED_TRACE(entry.toolName);
         unsigned long publicKey = 0;
         unsigned long privateKey = 0;
@@ -58,7 +58,7 @@ TEST_F(NewPairCsrTest, EcPairsGeneratedOnASessionAreSignedByTheToken)
 
         FaultInjectingFunctionList faults;
         std::string csrPem;
-        ASSERT_EQ(crypto.iSignCSRHSM(session, key.get(), privateKey, kSubject, csrPem, KEY_EXT_DIGITAL_SIGNATURE), 0);
+        ASSERT_EQ(crypto.iSignCSRHSM(session, key.get(), privateKey, SUBJECT, csrPem, KEY_EXT_DIGITAL_SIGNATURE), 0);
         EXPECT_EQ(faults.calls("C_Sign"), 1u);
         expectTokenRequest(csrPem, NID_ecdsa_with_SHA256, 0x80);
         EXPECT_TRUE(samePublicKey(inspectCsr(csrPem).publicKeyPem, publicKeyPemOf(key.get())));
@@ -75,7 +75,7 @@ TEST_F(TokenCsrSlotTest, ANewRsaPairOnTheTokenAndItsRequest)
 {
     const Bytes id = {0x07, 0x00, 0x01};
     std::string csrPem;
-    ASSERT_EQ(crypto.rvGenerateCSRHSM(slot, 2048, kSubject, "enrolment", const_cast<unsigned char*>(id.data()),
+    ASSERT_EQ(crypto.rvGenerateCSRHSM(slot, 2048, SUBJECT, "enrolment", const_cast<unsigned char*>(id.data()),
                                       id.size(), token.pin(), err, csrPem),
               CKR_OK)
         << err;
@@ -99,7 +99,7 @@ TEST_F(TokenCsrSlotTest, ExistingPairsFoundByIdAreSignedByTheToken)
         int signatureNid;
     };
     std::vector<Case> cases;
-    for (const CurveCase& entry : kCsrCurves) {
+    for (const CurveCase& entry : CSR_CURVES) {
         token.token().generateEcKey(entry.toolName, entry.toolName, entry.id);
         cases.push_back(
             {entry.toolName, {static_cast<unsigned char>(std::stoi(entry.id, nullptr, 16))}, NID_ecdsa_with_SHA256});
@@ -110,7 +110,7 @@ TEST_F(TokenCsrSlotTest, ExistingPairsFoundByIdAreSignedByTheToken)
     for (Case& entry : cases) {
         SCOPED_TRACE(entry.label);
         std::string csrPem;
-        ASSERT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, kSubject, entry.id.data(), entry.id.size(), token.pin(),
+        ASSERT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, SUBJECT, entry.id.data(), entry.id.size(), token.pin(),
                                                          err, csrPem, 7),
                   CKR_OK)
             << err;
@@ -121,7 +121,7 @@ TEST_F(TokenCsrSlotTest, ExistingPairsFoundByIdAreSignedByTheToken)
         Bytes id = label == std::string("rsa") ? Bytes{0xa1} : Bytes{0xe1};
         std::string csrPem;
         ASSERT_EQ(
-            crypto.rvGenerateCSRHSMWithExistingKey(slot, kSubject, id.data(), id.size(), token.pin(), err, csrPem, 0),
+            crypto.rvGenerateCSRHSMWithExistingKey(slot, SUBJECT, id.data(), id.size(), token.pin(), err, csrPem, 0),
             CKR_OK);
         EXPECT_TRUE(samePublicKey(inspectCsr(csrPem).publicKeyPem, token.token().publicKeyPem(label))) << label;
     }
@@ -144,7 +144,7 @@ TEST_F(TokenCsrSlotTest, KeyUsageIsTheRequestedBitsAndAbsentWhenThereAreNone)
     for (const auto& [extensions, keyUsage] : cases) {
         Bytes id = {0x01};
         std::string csrPem;
-        ASSERT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, kSubject, id.data(), id.size(), token.pin(), err, csrPem,
+        ASSERT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, SUBJECT, id.data(), id.size(), token.pin(), err, csrPem,
                                                          extensions),
                   CKR_OK);
         EXPECT_EQ(inspectCsr(csrPem).keyUsage, keyUsage) << extensions;
@@ -156,7 +156,7 @@ TEST_F(TokenCsrSlotTest, AMissingHalfOfThePairIsNamed)
     token.token().generateEcKey("ec", "prime256v1", "01");
     Bytes absent = {0x02};
     std::string csrPem = "earlier";
-    EXPECT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, kSubject, absent.data(), absent.size(), token.pin(), err,
+    EXPECT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, SUBJECT, absent.data(), absent.size(), token.pin(), err,
                                                      csrPem, 0),
               CKR_FUNCTION_FAILED);
     EXPECT_EQ(err, "No private key found with the supplied ID.");
@@ -168,7 +168,7 @@ TEST_F(TokenCsrSlotTest, AMissingHalfOfThePairIsNamed)
         ASSERT_EQ(g_ptr->C_DestroyObject(inspect.session(), findById(inspect.session(), CKO_PUBLIC_KEY, id).at(0)),
                   CKR_OK);
     }
-    EXPECT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, kSubject, id.data(), id.size(), token.pin(), err, csrPem, 0),
+    EXPECT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, SUBJECT, id.data(), id.size(), token.pin(), err, csrPem, 0),
               CKR_FUNCTION_FAILED);
     EXPECT_EQ(err, "No public key found with the supplied ID.");
 }
@@ -197,7 +197,7 @@ TEST_F(TokenCsrSlotTest, TheSecondSessionOfANewPairMustOpenBeforeAnythingIsGener
     Bytes id = {0x09};
     std::string csrPem;
     EXPECT_EQ(
-        crypto.rvGenerateCSRHSM(slot, 1024, kSubject, "enrolment", id.data(), id.size(), token.pin(), err, csrPem),
+        crypto.rvGenerateCSRHSM(slot, 1024, SUBJECT, "enrolment", id.data(), id.size(), token.pin(), err, csrPem),
         CKR_SESSION_COUNT);
     EXPECT_EQ(err, "Failed to open session.");
     EXPECT_EQ(faults.calls("C_GenerateKeyPair"), 0u);

@@ -89,7 +89,7 @@ bool tokenSignatureVerifies(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE privateK
     MbedtlsMpi r;
     MbedtlsMpi s;
     const std::size_t half = raw.size() / 2;
-    Bytes der(kMaxEcdsaDerLength);
+    Bytes der(MAX_ECDSA_DER_LENGTH);
     std::size_t derLength = der.size();
     const bool encoded = mbedtls_mpi_read_binary(r.get(), raw.data(), half) == 0 &&
                          mbedtls_mpi_read_binary(s.get(), raw.data() + half, half) == 0 &&

@@ -8,14 +8,14 @@ namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
 
-constexpr unsigned long kUntouched = 0x5107;
+constexpr unsigned long UNTOUCHED = 0x5107;
 
 TEST(SingleTokenSlot, TheOneTokenIsFound)
 {
     TokenUnderTest token;
     token.start();
     CCryptoUtils crypto;
-    unsigned long slot = kUntouched;
+    unsigned long slot = UNTOUCHED;
     unsigned long tokenCount = 99;
     EXPECT_EQ(crypto.rvFindSingleTokenSlot(slot, tokenCount), CKR_OK);
     EXPECT_EQ(tokenCount, 1u);
@@ -29,11 +29,11 @@ TEST(SingleTokenSlot, NoTokenIsCountedAsNoneAndLeavesTheSlot)
     CCryptoUtils crypto;
     FaultInjectingFunctionList faults;
     faults.overrideOutputLength("C_GetSlotList", 0);
-    unsigned long slot = kUntouched;
+    unsigned long slot = UNTOUCHED;
     unsigned long tokenCount = 99;
     EXPECT_EQ(crypto.rvFindSingleTokenSlot(slot, tokenCount), CKR_OK);
     EXPECT_EQ(tokenCount, 0u);
-    EXPECT_EQ(slot, kUntouched);
+    EXPECT_EQ(slot, UNTOUCHED);
     EXPECT_EQ(faults.calls("C_GetSlotList"), 1u);
 }
 
@@ -58,11 +58,11 @@ TEST(SingleTokenSlot, AFailedCountIsPassedOn)
     CCryptoUtils crypto;
     FaultInjectingFunctionList faults;
     faults.failCall("C_GetSlotList", CKR_DEVICE_ERROR);
-    unsigned long slot = kUntouched;
+    unsigned long slot = UNTOUCHED;
     unsigned long tokenCount = 99;
     EXPECT_EQ(crypto.rvFindSingleTokenSlot(slot, tokenCount), CKR_DEVICE_ERROR);
     EXPECT_EQ(tokenCount, 0u);
-    EXPECT_EQ(slot, kUntouched);
+    EXPECT_EQ(slot, UNTOUCHED);
 }
 
 }  // namespace

@@ -87,12 +87,12 @@ void TokenUnderTest::openSession(CCryptoUtils& crypto, ManagedSession& session)
 void TokenUnderTest::generateEcKeyPair(CK_SESSION_HANDLE session, const std::string& label,
                                        std::vector<unsigned char> id)
 {
-    static const unsigned char kPrime256v1[] = {0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07};
+    static const unsigned char PRIME256V1[] = {0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07};
     CK_BBOOL yes = CK_TRUE;
     std::string keyLabel = label;
     CK_MECHANISM mechanism{CKM_EC_KEY_PAIR_GEN, nullptr, 0};
     CK_ATTRIBUTE publicTemplate[] = {
-        {CKA_EC_PARAMS, const_cast<unsigned char*>(kPrime256v1), sizeof kPrime256v1},
+        {CKA_EC_PARAMS, const_cast<unsigned char*>(PRIME256V1), sizeof PRIME256V1},
         {CKA_TOKEN, &yes, sizeof yes},
         {CKA_VERIFY, &yes, sizeof yes},
         {CKA_LABEL, keyLabel.data(), keyLabel.size()},

@@ -74,7 +74,7 @@ TEST_F(VerifyStoreTest, LoadCertsWithoutCertificatesFailsAndFreesTheStack)
 
 TEST(StdinBio, FreeingTheBioLeavesStandardInputOpen)
 {
-    for (const int format : {0, kBioFormatText}) {
+    for (const int format : {0, BIO_FORMAT_TEXT}) {
         BIO* input = dup_bio_in(format);
         ASSERT_NE(input, nullptr);
         FILE* file = nullptr;

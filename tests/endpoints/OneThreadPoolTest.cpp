@@ -18,7 +18,7 @@ namespace {
 using OneThreadPoolTest = EndpointTest;
 
 // Far beyond a call on loopback; reached only when the pool thread is stuck.
-constexpr std::chrono::seconds callLimit(60);
+constexpr std::chrono::seconds CALL_LIMIT(60);
 
 // Runs the call's task to its end on the pool and rethrows its failure on this thread.
 void finishWithinLimit(const std::function<pplx::task<void>()>& start)
@@ -33,7 +33,7 @@ void finishWithinLimit(const std::function<pplx::task<void>()>& start)
             finished->set_exception(std::current_exception());
         }
     });
-    ASSERT_EQ(outcome.wait_for(callLimit), std::future_status::ready)
+    ASSERT_EQ(outcome.wait_for(CALL_LIMIT), std::future_status::ready)
         << "the call did not finish: a continuation blocks the only pool thread";
     outcome.get();
 }

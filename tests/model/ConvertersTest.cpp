@@ -103,23 +103,24 @@ TEST_P(Base64Malformed, IsRejectedWithItsReason)
     }
 }
 
-const std::string NonValid = "Non-Valid Character in Base 64!";
-const std::string BadPadding = "Invalid Padding in Base 64!";
+const std::string NON_VALID = "Non-Valid Character in Base 64!";
+const std::string BAD_PADDING = "Invalid Padding in Base 64!";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Base64Malformed,
-    testing::Values(MalformedBase64{"QQ", NonValid}, MalformedBase64{"Q", NonValid}, MalformedBase64{"QQQ", NonValid},
-                    MalformedBase64{"Zm9v\nYmFy", NonValid}, MalformedBase64{"Zm9vYmF\n", NonValid},
-                    MalformedBase64{"Zm9 ", NonValid}, MalformedBase64{"Zm9-", NonValid},
-                    MalformedBase64{"Zm9_", NonValid}, MalformedBase64{std::string("Zm9\0", 4), NonValid},
-                    MalformedBase64{"!===", NonValid}, MalformedBase64{"Q!==", NonValid},
-                    MalformedBase64{"Q=", BadPadding}, MalformedBase64{"QQ=", BadPadding},
-                    MalformedBase64{"Zm9vYmFy=", BadPadding}, MalformedBase64{"QQ==\n", BadPadding},
-                    MalformedBase64{"QQ== ", BadPadding}, MalformedBase64{"Q===Q", BadPadding},
-                    MalformedBase64{"Q===", BadPadding}, MalformedBase64{"====", BadPadding},
-                    MalformedBase64{"QQ==QQ==", BadPadding}, MalformedBase64{"QQ=x", BadPadding},
-                    MalformedBase64{"Q=QQ", BadPadding}, MalformedBase64{"=QQQ", BadPadding},
-                    MalformedBase64{"QQ==Zm9v", BadPadding}, MalformedBase64{"Zm9=Zm9v", BadPadding}));
+    testing::Values(MalformedBase64{"QQ", NON_VALID}, MalformedBase64{"Q", NON_VALID},
+                    MalformedBase64{"QQQ", NON_VALID},
+                    MalformedBase64{"Zm9v\nYmFy", NON_VALID}, MalformedBase64{"Zm9vYmF\n", NON_VALID},
+                    MalformedBase64{"Zm9 ", NON_VALID}, MalformedBase64{"Zm9-", NON_VALID},
+                    MalformedBase64{"Zm9_", NON_VALID}, MalformedBase64{std::string("Zm9\0", 4), NON_VALID},
+                    MalformedBase64{"!===", NON_VALID}, MalformedBase64{"Q!==", NON_VALID},
+                    MalformedBase64{"Q=", BAD_PADDING}, MalformedBase64{"QQ=", BAD_PADDING},
+                    MalformedBase64{"Zm9vYmFy=", BAD_PADDING}, MalformedBase64{"QQ==\n", BAD_PADDING},
+                    MalformedBase64{"QQ== ", BAD_PADDING}, MalformedBase64{"Q===Q", BAD_PADDING},
+                    MalformedBase64{"Q===", BAD_PADDING}, MalformedBase64{"====", BAD_PADDING},
+                    MalformedBase64{"QQ==QQ==", BAD_PADDING}, MalformedBase64{"QQ=x", BAD_PADDING},
+                    MalformedBase64{"Q=QQ", BAD_PADDING}, MalformedBase64{"=QQQ", BAD_PADDING},
+                    MalformedBase64{"QQ==Zm9v", BAD_PADDING}, MalformedBase64{"Zm9=Zm9v", BAD_PADDING}));
 
 struct IntegerWidthCase
 {

@@ -56,13 +56,13 @@ RoundTripCase roundTrip(std::string label, std::function<void(R&)> setEveryField
                          [] { return std::make_shared<R>(); }, std::move(expected)};
 }
 
-const int64_t BeyondInt32 = 4294967301LL;
+const int64_t BEYOND_INT32 = 4294967301LL;
 
 std::shared_ptr<OrganisationResource> organisation()
 {
     auto result = std::make_shared<OrganisationResource>();
     result->setName("Org");
-    result->setId(BeyondInt32);
+    result->setId(BEYOND_INT32);
     return result;
 }
 
@@ -95,14 +95,14 @@ std::vector<RoundTripCase> everyClass()
                                   R"({"data": "MEUCIQ=="})"),
         roundTrip<SessionReadyForSigningResource>("SessionReadyForSigningResource",
                                                   [](SessionReadyForSigningResource& r) {
-                                                      r.setId(-BeyondInt32);
+                                                      r.setId(-BEYOND_INT32);
                                                       r.setName("doc");
                                                       r.setSessionId("s1");
                                                   },
                                                   R"({"id": -4294967301, "name": "doc", "sessionId": "s1"})"),
         roundTrip<SessionReadyForLocationResource>("SessionReadyForLocationResource",
                                                    [](SessionReadyForLocationResource& r) {
-                                                       r.setId(BeyondInt32);
+                                                       r.setId(BEYOND_INT32);
                                                        r.setName("doc");
                                                        r.setSessionId("s1");
                                                    },
@@ -147,7 +147,7 @@ std::vector<RoundTripCase> everyClass()
         roundTrip<ProjectResource>("ProjectResource",
                                    [](ProjectResource& r) {
                                        r.setFolders({named<FolderResource>("a"), std::make_shared<FolderResource>()});
-                                       r.setId(BeyondInt32);
+                                       r.setId(BEYOND_INT32);
                                        r.setName("p");
                                        r.setTrust(named<TrustResource>("t"));
                                    },
@@ -181,7 +181,7 @@ std::vector<RoundTripCase> everyClass()
                                     "telephone": "+1 555", "uid": "u1"})"),
         roundTrip<RoleResource>("RoleResource",
                                 [](RoleResource& r) {
-                                    r.setId(BeyondInt32);
+                                    r.setId(BEYOND_INT32);
                                     r.setName("Signer");
                                     r.setSlug("signer");
                                 },
@@ -193,7 +193,7 @@ std::vector<RoundTripCase> everyClass()
                                             r.setCity("Town");
                                             r.setCountry("XX");
                                             r.setEnabled(true);
-                                            r.setId(BeyondInt32);
+                                            r.setId(BEYOND_INT32);
                                             r.setLocality("Centre");
                                             r.setName("Org");
                                             r.setPostalCode("12345");
@@ -277,7 +277,7 @@ std::vector<RoundTripCase> everyClass()
                                      [](UserCreateRequest& r) {
                                          r.setEmail("a@example.org");
                                          r.setName("Ada");
-                                         r.setOrganisationId(BeyondInt32);
+                                         r.setOrganisationId(BEYOND_INT32);
                                          r.setRoleId(2);
                                          r.setTelephone("+1 555");
                                      },
@@ -289,7 +289,7 @@ std::vector<RoundTripCase> everyClass()
                                          r.setEnabled(false);
                                          r.setName("Ada B");
                                          r.setOrganisationId(1);
-                                         r.setRoleId(BeyondInt32);
+                                         r.setRoleId(BEYOND_INT32);
                                          r.setTelephone("");
                                      },
                                      R"({"email": "b@example.org", "enabled": false, "name": "Ada B",

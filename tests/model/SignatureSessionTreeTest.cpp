@@ -18,7 +18,7 @@ using modeltest::partNames;
 namespace {
 
 // A session as the service sends it, down to the trust's projects and the uploader's role.
-const char* const SessionDocument = R"({
+const char* const SESSION_DOCUMENT = R"({
   "completed": false,
   "document": {
     "folder": {
@@ -57,7 +57,7 @@ const char* const SessionDocument = R"({
 TEST(SignatureSessionTree, IsReadWholeFromOneDocument)
 {
     auto session = std::make_shared<SignatureSessionResource>();
-    ASSERT_TRUE(ModelBase::fromJson(json(SessionDocument), session));
+    ASSERT_TRUE(ModelBase::fromJson(json(SESSION_DOCUMENT), session));
 
     EXPECT_TRUE(session->completedIsSet());
     EXPECT_FALSE(session->isCompleted());
@@ -105,14 +105,14 @@ TEST(SignatureSessionTree, IsReadWholeFromOneDocument)
     EXPECT_EQ(trust->getProjects()[0]->getName(), "Dredging");
     EXPECT_FALSE(trust->getProjects()[0]->trustIsSet());
 
-    web::json::value expected = json(SessionDocument);
+    web::json::value expected = json(SESSION_DOCUMENT);
     expected.erase("unknownKey");
     EXPECT_EQ(session->toJson(), expected);
 }
 
 TEST(SignatureSessionTree, AFailureDeepDownFailsEveryEnclosingReadAndKeepsTheRest)
 {
-    web::json::value broken = json(SessionDocument);
+    web::json::value broken = json(SESSION_DOCUMENT);
     broken["document"]["folder"]["project"]["trust"]["organisation"]["id"] = web::json::value::string("12");
 
     SignatureSessionResource session;
@@ -130,12 +130,12 @@ TEST(SignatureSessionTree, AFailureDeepDownFailsEveryEnclosingReadAndKeepsTheRes
     DocumentResource document;
     EXPECT_FALSE(document.fromJson(broken["document"]));
     ProjectResource project;
-    EXPECT_TRUE(project.fromJson(json(SessionDocument)["document"]["folder"]["project"]));
+    EXPECT_TRUE(project.fromJson(json(SESSION_DOCUMENT)["document"]["folder"]["project"]));
 }
 
 TEST(SignatureSessionTree, AWrongTypeInsideAListElementFailsTheHolders)
 {
-    web::json::value broken = json(SessionDocument);
+    web::json::value broken = json(SESSION_DOCUMENT);
     broken["document"]["folder"]["project"]["folders"][1]["name"] = web::json::value::number(3);
     SignatureSessionResource session;
     EXPECT_FALSE(session.fromJson(broken));
@@ -148,7 +148,7 @@ TEST(SignatureSessionTree, AWrongTypeInsideAListElementFailsTheHolders)
 TEST(SignatureSessionTree, ReadingReplacesNestedObjectsAndLeavesNullOnesAlone)
 {
     SignatureSessionResource session;
-    ASSERT_TRUE(session.fromJson(json(SessionDocument)));
+    ASSERT_TRUE(session.fromJson(json(SESSION_DOCUMENT)));
     const auto firstDocument = session.getDocument();
 
     EXPECT_TRUE(session.fromJson(json(R"({"document": null, "token": "t2"})")));
@@ -163,14 +163,14 @@ TEST(SignatureSessionTree, ReadingReplacesNestedObjectsAndLeavesNullOnesAlone)
 TEST(SignatureSessionTree, WritesOnePartPerFieldWithTheSubtreeAsJson)
 {
     SignatureSessionResource session;
-    ASSERT_TRUE(session.fromJson(json(SessionDocument)));
+    ASSERT_TRUE(session.fromJson(json(SESSION_DOCUMENT)));
     auto multipart = std::make_shared<MultipartFormData>("boundary");
     session.toMultipart(multipart, "");
     EXPECT_EQ(partNames(*multipart), (std::vector<std::string>{"completed", "document", "token", "validated"}));
     const auto documentPart = multipart->getContent("document");
     EXPECT_EQ(documentPart->getContentType(), "application/json");
     EXPECT_EQ(multipart->getContent("token")->getContentType(), "");
-    EXPECT_EQ(json(ModelBase::toString(documentPart)), json(SessionDocument)["document"]);
+    EXPECT_EQ(json(ModelBase::toString(documentPart)), json(SESSION_DOCUMENT)["document"]);
 
     SignatureSessionResource readBack;
     EXPECT_TRUE(readBack.fromMultiPart(multipart, ""));
@@ -180,7 +180,7 @@ TEST(SignatureSessionTree, WritesOnePartPerFieldWithTheSubtreeAsJson)
 TEST(SignatureSessionTree, TrustListsComeBackFromMultipart)
 {
     TrustResource trust;
-    ASSERT_TRUE(trust.fromJson(json(SessionDocument)["document"]["folder"]["project"]["trust"]));
+    ASSERT_TRUE(trust.fromJson(json(SESSION_DOCUMENT)["document"]["folder"]["project"]["trust"]));
     trust.getProjects().push_back(std::make_shared<ProjectResource>());
     auto multipart = std::make_shared<MultipartFormData>("boundary");
     trust.toMultipart(multipart, "trust");

@@ -16,7 +16,7 @@ CK_FUNCTION_LIST* untouchedMarker()
 void expectNoEntryPoints()
 {
     EXPECT_EQ(gs_voktFunctions.count, 0);
-    for (VoktEntryPoint VoktFunctions::*slot : kVoktSlots)
+    for (VoktEntryPoint VoktFunctions::*slot : VOKT_SLOTS)
         EXPECT_EQ(gs_voktFunctions.*slot, nullptr);
 }
 

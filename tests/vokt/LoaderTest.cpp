@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const kLoaderVariables[] = {
+const char* const LOADER_VARIABLES[] = {
     "VOKT_LIBRARY",
     "VOKT_STANDIN_BACKEND",
     "VOKT_STANDIN_MANUFACTURER",
@@ -22,7 +22,7 @@ void clearLoaderState()
 
 LoaderTest::LoaderTest()
 {
-    for (const char* name : kLoaderVariables)
+    for (const char* name : LOADER_VARIABLES)
         environment.unset(name);
     clearLoaderState();
 }

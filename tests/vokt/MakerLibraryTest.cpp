@@ -77,7 +77,7 @@ TEST_P(MissingEntryPointTest, MakersLibraryWithoutOneEntryPointIsRefusedWithItsS
     EXPECT_EQ(g_ptr, nullptr);
     EXPECT_EQ(module, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
-    for (VoktEntryPoint VoktFunctions::*slot : kVoktSlots)
+    for (VoktEntryPoint VoktFunctions::*slot : VOKT_SLOTS)
         EXPECT_EQ(gs_voktFunctions.*slot, nullptr) << "no entry point may outlive the unloaded module";
 }
 
@@ -136,7 +136,7 @@ TEST_F(LoaderTest, MakersLibraryKeepsAllFifteenEntryPointsInSlotOrder)
         void* exported = dlsym(loaded, entry.name);
         ASSERT_NE(exported, nullptr) << entry.name;
         EXPECT_EQ(reinterpret_cast<void*>(gs_voktFunctions.*entry.member), exported) << entry.name;
-        EXPECT_EQ(kVoktSlots[entry.slot], entry.member) << entry.name;
+        EXPECT_EQ(VOKT_SLOTS[entry.slot], entry.member) << entry.name;
     }
     dlclose(loaded);
     EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());

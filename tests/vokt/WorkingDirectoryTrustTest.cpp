@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+constexpr uid_t NOBODY = 65534;
 
 void setMode(const fs::path& path, mode_t mode)
 {
@@ -28,7 +28,7 @@ void setMode(const fs::path& path, mode_t mode)
 
 void giveAway(const fs::path& path)
 {
-    ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+    ASSERT_EQ(::lchown(path.c_str(), NOBODY, NOBODY), 0) << path;
 }
 
 // The working directory "work" as a case leaves it: it holds libvokt.so, a working copy of
@@ -45,7 +45,7 @@ void PrintTo(const WorkingDirectoryCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const WorkingDirectoryCase kCases[] = {
+const WorkingDirectoryCase CASES[] = {
     {"private_directory_own_file", false, [](const fs::path&, const fs::path&) {}, nullptr},
     {"directory_writable_by_others", false,
      [](const fs::path& work, const fs::path&) { setMode(work, 0777); },
@@ -121,7 +121,7 @@ TEST_P(WorkingDirectoryTrustTest, LibraryInTheWorkingDirectoryIsLoadedOnlyWhenNo
                 Contains("Module at " + library().string() + " skipped: " + c.reason + "."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorkingDirectoryTrustTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorkingDirectoryTrustTest, ::testing::ValuesIn(CASES),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

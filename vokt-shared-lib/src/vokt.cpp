@@ -21,11 +21,11 @@ VoktFunctions gs_voktFunctions = {};
 
 namespace {
 
-const char kLibraryFileName[] = "libvokt.so";
-const char kMakerManufacturer[] = "corvalinMarvex";
-constexpr std::size_t kMakerManufacturerLength = sizeof(kMakerManufacturer) - 1;
-constexpr CK_BYTE kOldestSupportedMinor = 40;
-constexpr CK_RV kLibraryTooOld = CKR_VENDOR_DEFINED;
+const char LIBRARY_FILE_NAME[] = "libvokt.so";
+const char MAKER_MANUFACTURER[] = "corvalinMarvex";
+constexpr std::size_t MAKER_MANUFACTURER_LENGTH = sizeof(MAKER_MANUFACTURER) - 1;
+constexpr CK_BYTE OLDEST_SUPPORTED_MINOR = 40;
+constexpr CK_RV LIBRARY_TOO_OLD = CKR_VENDOR_DEFINED;
 
 struct EntryPointName {
     const char* name;
@@ -33,7 +33,7 @@ struct EntryPointName {
 };
 
 // The order in which the entry points are looked up; it differs from the slot order.
-const EntryPointName kEntryPointLookupOrder[kVoktEntryPointCount] = {
+const EntryPointName ENTRY_POINT_LOOKUP_ORDER[VOKT_ENTRY_POINT_COUNT] = {
     {"u32GetTokenConfig", &VoktFunctions::u32GetTokenConfig},
     {"u32SetMaxLoginFailCnt", &VoktFunctions::u32SetMaxLoginFailCnt},
     {"u32SetSessionTimeout", &VoktFunctions::u32SetSessionTimeout},
@@ -80,8 +80,8 @@ wxString manufacturerText(const CK_INFO& info)
 
 bool isMakersLibrary(const CK_INFO& info)
 {
-    static_assert(kMakerManufacturerLength <= sizeof(info.manufacturerID));
-    return std::memcmp(info.manufacturerID, kMakerManufacturer, kMakerManufacturerLength) == 0;
+    static_assert(MAKER_MANUFACTURER_LENGTH <= sizeof(info.manufacturerID));
+    return std::memcmp(info.manufacturerID, MAKER_MANUFACTURER, MAKER_MANUFACTURER_LENGTH) == 0;
 }
 
 bool isTooOld(const CK_VERSION& version)
@@ -103,7 +103,7 @@ CK_RV checkLibraryInfo(CK_FUNCTION_LIST& functions, bool& makersLibrary)
     }
     if (isTooOld(info.libraryVersion)) {
         wxLogError("Vokt library version too old.");
-        return kLibraryTooOld;
+        return LIBRARY_TOO_OLD;
     }
     return CKR_OK;
 }
@@ -111,16 +111,16 @@ CK_RV checkLibraryInfo(CK_FUNCTION_LIST& functions, bool& makersLibrary)
 VoktFunctions lookUpEntryPoints(void* module)
 {
     VoktFunctions functions = {};
-    for (const EntryPointName& entry : kEntryPointLookupOrder)
+    for (const EntryPointName& entry : ENTRY_POINT_LOOKUP_ORDER)
         functions.*entry.member = reinterpret_cast<VoktEntryPoint>(dlsym(module, entry.name));
     return functions;
 }
 
-// Slot number of the first missing entry point, or kVoktEntryPointCount when all are present.
+// Slot number of the first missing entry point, or VOKT_ENTRY_POINT_COUNT when all are present.
 std::size_t firstMissingSlot(const VoktFunctions& functions)
 {
     std::size_t slot = 0;
-    while (slot < kVoktEntryPointCount && functions.*kVoktSlots[slot] != nullptr)
+    while (slot < VOKT_ENTRY_POINT_COUNT && functions.*VOKT_SLOTS[slot] != nullptr)
         ++slot;
     return slot;
 }
@@ -129,7 +129,7 @@ std::string primaryLibraryPath()
 {
     if (const char* configured = std::getenv("VOKT_LIBRARY"))
         return configured;
-    return vokt::resourcesDirectory() + "/" + kLibraryFileName;
+    return vokt::resourcesDirectory() + "/" + LIBRARY_FILE_NAME;
 }
 
 // The current directory is not a trusted place for code: it is only a fallback for a library
@@ -176,7 +176,7 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
         *functionList = nullptr;
         return kVoktRejected;
     }
-    if (functions->version.minor < kOldestSupportedMinor)
+    if (functions->version.minor < OLDEST_SUPPORTED_MINOR)
         wxLogWarning("PKCS#11 version is old: %d", static_cast<int>(functions->version.minor));
 
     CK_C_INITIALIZE_ARGS initializeArgs = {};
@@ -200,12 +200,12 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
     VoktFunctions entryPoints = lookUpEntryPoints(handle.get());
     if (makersLibrary) {
         const std::size_t missing = firstMissingSlot(entryPoints);
-        if (missing != kVoktEntryPointCount) {
+        if (missing != VOKT_ENTRY_POINT_COUNT) {
             wxLogError("Function not found: %d", static_cast<int>(missing));
             *functionList = nullptr;
             return kVoktEntryPointMissing;
         }
-        entryPoints.count = kVoktEntryPointCount;
+        entryPoints.count = VOKT_ENTRY_POINT_COUNT;
     }
     gs_voktFunctions = entryPoints;
     *module = handle.release();
@@ -223,7 +223,7 @@ int iLoadLib(void** module)
     const std::filesystem::path currentDirectory = std::filesystem::current_path(error);
     if (error)
         return result;
-    const std::string fallbackPath = currentDirectory.string() + "/" + kLibraryFileName;
+    const std::string fallbackPath = currentDirectory.string() + "/" + LIBRARY_FILE_NAME;
     // A shared working directory (a download folder, /tmp) may hold a library planted by
     // someone else: it would run inside the user's client.
     const std::string reason = vokt::whyUntrusted(currentDirectory.string(), fallbackPath);

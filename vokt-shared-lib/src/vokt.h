@@ -9,11 +9,11 @@
 // the client only looks them up and keeps them, it never calls them.
 using VoktEntryPoint = void (*)();
 
-constexpr std::size_t kVoktEntryPointCount = 15;
+constexpr std::size_t VOKT_ENTRY_POINT_COUNT = 15;
 
 // The maker's device-management entry points, in slot order.
 struct VoktFunctions {
-    std::uint8_t count;  // kVoktEntryPointCount after a load of the maker's library, else 0
+    std::uint8_t count;  // VOKT_ENTRY_POINT_COUNT after a load of the maker's library, else 0
     VoktEntryPoint u32GetTokenConfig;
     VoktEntryPoint u32SetMaxLoginFailCnt;
     VoktEntryPoint u32SetSessionTimeout;
@@ -33,7 +33,7 @@ struct VoktFunctions {
 
 // The entry points of VoktFunctions by slot number (the number that "Function not found: %d"
 // reports).
-inline constexpr VoktEntryPoint VoktFunctions::*kVoktSlots[kVoktEntryPointCount] = {
+inline constexpr VoktEntryPoint VoktFunctions::*VOKT_SLOTS[VOKT_ENTRY_POINT_COUNT] = {
     &VoktFunctions::u32GetTokenConfig, &VoktFunctions::u32SetMaxLoginFailCnt,
     &VoktFunctions::u32SetSessionTimeout, &VoktFunctions::u32SetPasswordLengths,
     &VoktFunctions::u32SetBitOptions, &VoktFunctions::u32FactoryReset,

@@ -25,8 +25,8 @@ constexpr std::array<std::uint8_t, 256> DECODING = decodingTable();
 
 std::size_t encodedLength(std::size_t byteCount)
 {
-    constexpr std::size_t tailCharacters[] = {0, 2, 3};
-    return byteCount / 3 * 4 + tailCharacters[byteCount % 3];
+    constexpr std::size_t TAIL_CHARACTERS[] = {0, 2, 3};
+    return byteCount / 3 * 4 + TAIL_CHARACTERS[byteCount % 3];
 }
 
 // Every character in the alphabet, and the leftover bits of the last character zero: only

@@ -20,8 +20,8 @@ namespace vantorel::testing {
 namespace {
 
 // Generous: only a broken child takes this long; a healthy one is ready in well under a second.
-constexpr auto kStartupLimit = std::chrono::seconds(30);
-constexpr auto kExitGrace = std::chrono::seconds(5);
+constexpr auto STARTUP_LIMIT = std::chrono::seconds(30);
+constexpr auto EXIT_GRACE = std::chrono::seconds(5);
 
 std::string systemError(const std::string& what, int error)
 {
@@ -133,7 +133,7 @@ ChildProcess::~ChildProcess()
 
 void ChildProcess::waitUntilReady(const std::string& readyMarker, const std::string& program)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kStartupLimit;
+    const auto deadline = std::chrono::steady_clock::now() + STARTUP_LIMIT;
     std::array<char, 4096> buffer{};
     for (;;) {
         for (auto newline = m_pending.find('\n'); newline != std::string::npos; newline = m_pending.find('\n')) {
@@ -174,7 +174,7 @@ void ChildProcess::stop()
 {
     // End of file on its standard input is the child's signal to leave.
     closeIfOpen(m_stdinWrite);
-    if (m_pid > 0 && !waitForExit(m_pid, kExitGrace)) {
+    if (m_pid > 0 && !waitForExit(m_pid, EXIT_GRACE)) {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }

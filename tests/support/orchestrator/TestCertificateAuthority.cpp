@@ -16,8 +16,8 @@
 namespace vantorel::testing {
 namespace {
 
-constexpr long kOneHour = 60L * 60L;
-constexpr long kTwoDays = 2L * 24L * kOneHour;
+constexpr long ONE_HOUR = 60L * 60L;
+constexpr long TWO_DAYS = 2L * 24L * ONE_HOUR;
 
 [[noreturn]] void throwOpenSslError(const std::string& what)
 {
@@ -64,8 +64,8 @@ void fillCertificate(X509* certificate, EVP_PKEY* key, const std::string& common
     }
     X509_NAME* subject = X509_get_subject_name(certificate);
     if (X509_set_version(certificate, 2) != 1
-        || X509_gmtime_adj(X509_getm_notBefore(certificate), -kOneHour) == nullptr
-        || X509_gmtime_adj(X509_getm_notAfter(certificate), kTwoDays) == nullptr
+        || X509_gmtime_adj(X509_getm_notBefore(certificate), -ONE_HOUR) == nullptr
+        || X509_gmtime_adj(X509_getm_notAfter(certificate), TWO_DAYS) == nullptr
         || X509_set_pubkey(certificate, key) != 1
         || X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
                                       reinterpret_cast<const unsigned char*>(commonName.c_str()),

@@ -8,7 +8,7 @@
 namespace vantorel::testing {
 namespace {
 
-constexpr const char* kCertFileVariable = "SSL_CERT_FILE";
+constexpr const char* CERT_FILE_VARIABLE = "SSL_CERT_FILE";
 
 std::mutex& registryMutex()
 {
@@ -26,7 +26,7 @@ std::weak_ptr<TrustedTestAuthority>& currentAuthority()
 const std::optional<std::string>& originalCertFile()
 {
     static const std::optional<std::string> original = []() -> std::optional<std::string> {
-        if (const char* value = std::getenv(kCertFileVariable)) {
+        if (const char* value = std::getenv(CERT_FILE_VARIABLE)) {
             return std::string(value);
         }
         return std::nullopt;
@@ -51,20 +51,20 @@ std::shared_ptr<TrustedTestAuthority> TrustedTestAuthority::acquire()
 TrustedTestAuthority::TrustedTestAuthority(ConstructionKey)
     : m_directory("vantorel-test-ca"), m_authority(m_directory.path())
 {
-    ::setenv(kCertFileVariable, m_authority.caFile().c_str(), 1);
+    ::setenv(CERT_FILE_VARIABLE, m_authority.caFile().c_str(), 1);
 }
 
 TrustedTestAuthority::~TrustedTestAuthority()
 {
     std::lock_guard<std::mutex> lock(registryMutex());
-    const char* current = std::getenv(kCertFileVariable);
+    const char* current = std::getenv(CERT_FILE_VARIABLE);
     if (current == nullptr || current != m_authority.caFile()) {
         return;  // a newer test CA took over meanwhile
     }
     if (originalCertFile()) {
-        ::setenv(kCertFileVariable, originalCertFile()->c_str(), 1);
+        ::setenv(CERT_FILE_VARIABLE, originalCertFile()->c_str(), 1);
     } else {
-        ::unsetenv(kCertFileVariable);
+        ::unsetenv(CERT_FILE_VARIABLE);
     }
 }
 

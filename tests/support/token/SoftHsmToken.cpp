@@ -28,8 +28,8 @@ extern char** environ;
 namespace vantorel::testing {
 namespace {
 
-const char kSoftHsmModule[] = "/usr/lib/softhsm/libsofthsm2.so";
-const char kTokenLabel[] = "vantorel-test";
+const char SOFT_HSM_MODULE[] = "/usr/lib/softhsm/libsofthsm2.so";
+const char TOKEN_LABEL[] = "vantorel-test";
 
 void writeFile(const std::string& path, const void* data, std::size_t size)
 {
@@ -109,7 +109,7 @@ void wipe(std::string& secret)
 }  // namespace
 
 SoftHsmToken::SoftHsmToken(std::string pin, std::string soPin)
-    : m_pin(std::move(pin)), m_soPin(std::move(soPin)), m_label(kTokenLabel),
+    : m_pin(std::move(pin)), m_soPin(std::move(soPin)), m_label(TOKEN_LABEL),
       m_directory("softhsm-token")
 {
     if (const char* previous = std::getenv("SOFTHSM2_CONF")) {
@@ -170,7 +170,7 @@ void SoftHsmToken::importSecretKey(const std::string& label,
                                    const std::vector<unsigned char>& value, const std::string& id)
 {
     const ScrubbedFile keyFile(dir() + "/secret-key.bin", value);
-    runTool({SOFTHSM_SECRET_KEY_IMPORT_PATH, kSoftHsmModule, m_label, m_pin, label, id, keyFile.path()},
+    runTool({SOFTHSM_SECRET_KEY_IMPORT_PATH, SOFT_HSM_MODULE, m_label, m_pin, label, id, keyFile.path()},
             dir() + "/tool.log");
 }
 
@@ -191,7 +191,7 @@ std::string SoftHsmToken::publicKeyPem(const std::string& label) const
 
 void SoftHsmToken::runTokenTool(std::vector<std::string> arguments) const
 {
-    std::vector<std::string> command = {"pkcs11-tool", "--module", kSoftHsmModule, "--token-label",
+    std::vector<std::string> command = {"pkcs11-tool", "--module", SOFT_HSM_MODULE, "--token-label",
                                         m_label, "--login", "--pin", m_pin};
     command.insert(command.end(), arguments.begin(), arguments.end());
     runTool(command, dir() + "/tool.log");
