@@ -63,13 +63,13 @@ void VantorelVaduru::Init()
 void VantorelVaduru::log(int level, const std::string& text)
 {
     const wxString record = wxString::FromUTF8(text);
-    if (level == corvalin::kLogTrace) {
+    if (level == corvalin::LOG_LEVEL_TRACE) {
         wxLogTrace("crypto", "%s", record);
-    } else if (level == corvalin::kLogWarning) {
+    } else if (level == corvalin::LOG_LEVEL_WARNING) {
         wxLogWarning("%s", record);
-    } else if (level == corvalin::kLogError) {
+    } else if (level == corvalin::LOG_LEVEL_ERROR) {
         wxLogError("%s", record);
-    } else if (level >= corvalin::kLogInformation) {
+    } else if (level >= corvalin::LOG_LEVEL_INFORMATION) {
         wxLogInfo("%s", record);
     }
 }
@@ -84,7 +84,7 @@ void VantorelVaduru::log(int level, const char* format, ...)
     if (length >= 1 && static_cast<size_t>(length) < LOG_BUFFER_SIZE) {
         log(level, std::string(buffer, static_cast<size_t>(length)));
     } else {
-        log(corvalin::kLogError, "log printbuf too small.");
+        log(corvalin::LOG_LEVEL_ERROR, "log printbuf too small.");
     }
 }
 

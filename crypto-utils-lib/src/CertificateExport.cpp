@@ -21,7 +21,7 @@ const char PEM_FOOTER[] = "-----END CERTIFICATE-----\n";
 CK_RV CCryptoUtils::rvExportCert(std::string& /*err*/, ManagedSession& session, unsigned char* id, unsigned long idLen,
                                  std::string& pem)
 {
-    logFormatted(corvalin::kLogInformation, "Exporting certificate");
+    logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Exporting certificate");
     if (id == nullptr && idLen != 0) {
         return CKR_ARGUMENTS_BAD;
     }
@@ -33,7 +33,7 @@ CK_RV CCryptoUtils::rvExportCert(std::string& /*err*/, ManagedSession& session, 
         return searchResult;
     }
     if (count == 0) {
-        logFormatted(corvalin::kLogInformation, "Certificate not found");
+        logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Certificate not found");
         return CKR_OBJECT_HANDLE_INVALID;
     }
 

@@ -31,7 +31,7 @@ CK_RV CCryptoUtils::rvImportCert(std::string& err, unsigned long slot, const std
         return CKR_ARGUMENTS_BAD;
     }
     if (sourceIsFile) {
-        logFormatted(corvalin::kLogInformation, "Importing certificate from %s to id %s", source.c_str(),
+        logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Importing certificate from %s to id %s", source.c_str(),
                      objectIdText(id, idLen).c_str());
     }
     CertificateChain chain;
@@ -39,7 +39,7 @@ CK_RV CCryptoUtils::rvImportCert(std::string& err, unsigned long slot, const std
     // A positive result counts certificates of a chain that did not parse; the first one did.
     if (parseResult < 0 || chain.get()->raw.len == 0) {
         errorToStr(parseResult, err);
-        logText(corvalin::kLogWarning, err);
+        logText(corvalin::LOG_LEVEL_WARNING, err);
         err = "Failed to read PEM file.";
         return CKR_FUNCTION_FAILED;
     }
@@ -60,7 +60,7 @@ CK_RV CCryptoUtils::rvImportCert(std::string& err, unsigned long slot, const std
 
     const FinalizeGuard library = FinalizeGuard::initialize();
     if (library.initResult() != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "Initialize failed %lx", library.initResult());
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Initialize failed %lx", library.initResult());
         err = "Failed to initialize.";
         return library.initResult();
     }

@@ -43,7 +43,7 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
     signers.clear();
 
     const auto fail = [&]() {
-        logText(corvalin::kLogInformation, openSslErrorText(messages.get()));
+        logText(corvalin::LOG_LEVEL_INFORMATION, openSslErrorText(messages.get()));
         if (err.empty()) {
             err = "Invalid signature.";
         }
@@ -55,10 +55,10 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
         return fail();
     }
     SelfSignedSigners acceptedSelfSigned;
-    X509_STORE_set_ex_data(store.get(), kCmsVerifyOwner, this);
-    X509_STORE_set_ex_data(store.get(), kCmsVerifyErrorText, &err);
-    X509_STORE_set_ex_data(store.get(), kCmsVerifyAcceptSelfSigned, &acceptSelfSigned);
-    X509_STORE_set_ex_data(store.get(), kCmsVerifySelfSignedAccepted, &acceptedSelfSigned);
+    X509_STORE_set_ex_data(store.get(), CMS_VERIFY_OWNER, this);
+    X509_STORE_set_ex_data(store.get(), CMS_VERIFY_ERROR_TEXT, &err);
+    X509_STORE_set_ex_data(store.get(), CMS_VERIFY_ACCEPT_SELF_SIGNED, &acceptSelfSigned);
+    X509_STORE_set_ex_data(store.get(), CMS_VERIFY_SELF_SIGNED_ACCEPTED, &acceptedSelfSigned);
     X509_STORE_set_verify_cb(store.get(), cms_cb);
 
     const char* mode = binary ? "rb" : "r";
@@ -92,7 +92,7 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
         X509* certificate = sk_X509_value(signerCertificates.get(), index);
         CCertificate summary = X509CertToCCertificate(certificate);
         summary.acceptedSelfSigned = acceptedSelfSigned.contains(certificate);
-        logText(corvalin::kLogInformation, "Vaduru:" + summary.subject.commonName);
+        logText(corvalin::LOG_LEVEL_INFORMATION, "Vaduru:" + summary.subject.commonName);
         signers.push_back(summary);
     }
 

@@ -33,10 +33,11 @@ int cms_cb(int ok, X509_STORE_CTX* context)
         return ok;
     }
     X509_STORE* store = X509_STORE_CTX_get0_store(context);
-    auto* owner = static_cast<const CCryptoUtils*>(X509_STORE_get_ex_data(store, kCmsVerifyOwner));
-    auto* errorText = static_cast<std::string*>(X509_STORE_get_ex_data(store, kCmsVerifyErrorText));
-    const auto* acceptSelfSigned = static_cast<const bool*>(X509_STORE_get_ex_data(store, kCmsVerifyAcceptSelfSigned));
-    auto* accepted = static_cast<SelfSignedSigners*>(X509_STORE_get_ex_data(store, kCmsVerifySelfSignedAccepted));
+    auto* owner = static_cast<const CCryptoUtils*>(X509_STORE_get_ex_data(store, CMS_VERIFY_OWNER));
+    auto* errorText = static_cast<std::string*>(X509_STORE_get_ex_data(store, CMS_VERIFY_ERROR_TEXT));
+    const auto* acceptSelfSigned =
+        static_cast<const bool*>(X509_STORE_get_ex_data(store, CMS_VERIFY_ACCEPT_SELF_SIGNED));
+    auto* accepted = static_cast<SelfSignedSigners*>(X509_STORE_get_ex_data(store, CMS_VERIFY_SELF_SIGNED_ACCEPTED));
 
     const int error = X509_STORE_CTX_get_error(context);
     X509* certificate = X509_STORE_CTX_get_current_cert(context);
@@ -46,13 +47,13 @@ int cms_cb(int ok, X509_STORE_CTX* context)
 
     corvalin::ILogTarget* log = logTargetOf(owner);
     if (log != nullptr) {
-        log->log(corvalin::kLogInformation, "Certificate verification failed.");
-        log->log(corvalin::kLogInformation, description);
+        log->log(corvalin::LOG_LEVEL_INFORMATION, "Certificate verification failed.");
+        log->log(corvalin::LOG_LEVEL_INFORMATION, description);
     }
 
     if (error == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT) {
         if (log != nullptr) {
-            log->log(corvalin::kLogInformation, "Self signed certificate.");
+            log->log(corvalin::LOG_LEVEL_INFORMATION, "Self signed certificate.");
         }
         if (acceptSelfSigned != nullptr && *acceptSelfSigned) {
             if (accepted != nullptr) {

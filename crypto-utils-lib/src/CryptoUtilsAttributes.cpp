@@ -67,7 +67,7 @@ CK_RV CCryptoUtils::rvAttributeLengths(unsigned long session, unsigned long obje
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "C_GetAttributeValue failed while determining size, 0x%lx", rv);
     }
     return rv;
 }
@@ -80,7 +80,7 @@ CK_RV CCryptoUtils::rvAttributeValues(unsigned long session, unsigned long objec
         rv = CKR_FUNCTION_FAILED;
     }
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "C_GetAttributeValue failed while retrieving values, 0x%lx", rv);
     }
     return rv;
 }

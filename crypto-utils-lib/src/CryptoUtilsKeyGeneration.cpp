@@ -88,7 +88,7 @@ CK_RV CCryptoUtils::rvGenerateKeyPairCtx(unsigned long session, std::string& err
     const CK_RV rv = generateRsaKeyPair(session, label.c_str(), id, idLen, modulusBitsOf(bits), toBBool(extractable),
                                         CK_TRUE, CK_FALSE, CK_TRUE, toBBool(isPrivate), &publicKey, &privateKey);
     if (rv != CKR_OK) {
-        logFormatted(corvalin::kLogInformation, "Failed to generate RSA key pair: %lx", rv);
+        logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Failed to generate RSA key pair: %lx", rv);
         return rv;
     }
     err = "Failed to load public key.";

@@ -32,7 +32,7 @@ CK_RV CCryptoUtils::rvOpenSessionAndLogin(ManagedSession& session, std::string& 
     CK_RV rv = g_ptr->C_OpenSession(slot, flags, nullptr, nullptr, &session.hSession);
     if (rv != CKR_OK) {
         err = "Failed to open session.";
-        logFormatted(corvalin::kLogWarning, "OpenSession failed: 0x%lx", rv);
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "OpenSession failed: 0x%lx", rv);
         return rv;
     }
     session.closed = false;
@@ -43,7 +43,7 @@ CK_RV CCryptoUtils::rvOpenSessionAndLogin(ManagedSession& session, std::string& 
         return CKR_OK;
     }
     err = "Vokt Login failed.";
-    logFormatted(corvalin::kLogWarning, "Login failed: 0x%lx", rv);
+    logFormatted(corvalin::LOG_LEVEL_WARNING, "Login failed: 0x%lx", rv);
     return rv;
 }
 

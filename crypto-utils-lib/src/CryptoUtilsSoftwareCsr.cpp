@@ -48,13 +48,13 @@ int CCryptoUtils::iWriteCSR(void* csrWriter, const std::string& subject, std::st
     auto* csr = static_cast<mbedtls_x509write_csr*>(csrWriter);
     int rc = mbedtls_x509write_csr_set_subject_name(csr, subject.c_str());
     if (rc != 0) {
-        logFormatted(corvalin::kLogWarning, "Failed to set csr subject name: %d", rc);
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to set csr subject name: %d", rc);
         return rc;
     }
     std::array<unsigned char, PEM_CAPACITY> pem{};
     rc = mbedtls_x509write_csr_pem(csr, pem.data(), pem.size(), iSharedRandomBytes, nullptr);
     if (rc != 0) {
-        logFormatted(corvalin::kLogWarning, "Failed to write csr: %d", rc);
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to write csr: %d", rc);
         return rc;
     }
     csrPem.assign(reinterpret_cast<const char*>(pem.data()));
@@ -78,7 +78,7 @@ bool CCryptoUtils::bGenerateCSR(const std::string& subject, std::string& csrPem,
     if (rc != 0) {
         std::string text;
         errorToStr(rc, text);
-        logText(corvalin::kLogWarning, text);
+        logText(corvalin::LOG_LEVEL_WARNING, text);
         return false;
     }
     return true;

@@ -58,7 +58,7 @@ CK_RV CCryptoUtils::rvGenerateCSRHSM(unsigned long slot, int bits, const std::st
             CK_RV rv = generateRsaKeyPair(generating.hSession, label.c_str(), id, idLen, modulusBitsOf(bits), CK_FALSE,
                                           CK_TRUE, CK_FALSE, CK_TRUE, CK_TRUE, &publicKey, &privateKey);
             if (rv != CKR_OK) {
-                logFormatted(corvalin::kLogInformation, "Failed to generate RSA key pair: %lx", rv);
+                logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Failed to generate RSA key pair: %lx", rv);
                 return rv;
             }
             GeneratedKeyPairGuard destroyUnusedPair(generating.hSession, publicKey, privateKey, logTarget);
@@ -115,7 +115,7 @@ CK_RV CCryptoUtils::rvGenerateCSRHSMWithExistingKey(unsigned long slot, const st
         const int code = iSignCSRHSM(session, context.get(), privateKeys[0], subject, csrPem, extensions);
         if (code != 0) {
             errorToStr(code, err);
-            logText(corvalin::kLogWarning, err);
+            logText(corvalin::LOG_LEVEL_WARNING, err);
             err = "Failed to sign the CSR.";
             return CKR_FUNCTION_FAILED;
         }

@@ -23,8 +23,8 @@ GeneratedKeyPairGuard::~GeneratedKeyPairGuard()
         return;
     }
     if (rv == CKR_OK) {
-        m_logTarget->log(corvalin::kLogInformation, "Destroyed the generated key pair that could not be used.");
+        m_logTarget->log(corvalin::LOG_LEVEL_INFORMATION, "Destroyed the generated key pair that could not be used.");
     } else {
-        m_logTarget->log(corvalin::kLogWarning, "Failed to destroy the generated key pair: 0x%lx", rv);
+        m_logTarget->log(corvalin::LOG_LEVEL_WARNING, "Failed to destroy the generated key pair: 0x%lx", rv);
     }
 }

@@ -7,13 +7,13 @@ namespace corvalin {
 // Levels of the records a target receives. The values are part of the interface: the
 // application maps them onto its own log levels.
 enum LogLevel : int {
-    kLogTrace = 10,
-    kLogInformation = 30,
-    kLogWarning = 40,
-    kLogError = 50,
+    LOG_LEVEL_TRACE = 10,
+    LOG_LEVEL_INFORMATION = 30,
+    LOG_LEVEL_WARNING = 40,
+    LOG_LEVEL_ERROR = 50,
 };
 
-// Log sink of the token layer, which emits kLogInformation and kLogWarning records.
+// Log sink of the token layer, which emits LOG_LEVEL_INFORMATION and LOG_LEVEL_WARNING records.
 // The token layer never owns or deletes a target, so the destructor is not part of the interface.
 class ILogTarget {
 public:

@@ -62,7 +62,8 @@ CK_RV CCryptoUtils::rvImportPrivateKey(std::string& err, const std::string& pass
                                        const std::string& path)
 {
     const std::string idText = objectIdText(reinterpret_cast<const unsigned char*>(id.data()), id.size());
-    logFormatted(corvalin::kLogInformation, "Importing private key from %s to id %s", path.c_str(), idText.c_str());
+    logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Importing private key from %s to id %s", path.c_str(),
+                 idText.c_str());
 
     SecretBuffer keyText;
     if (!bReadSecretFile(path, keyText)) {
@@ -88,14 +89,14 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
         mbedtls_pk_parse_key(key.get(), keyText.data(), keyText.size(), passwordBytes, password.size());
     if (parseResult != 0) {
         errorToStr(parseResult, err);
-        logText(corvalin::kLogWarning, err);
+        logText(corvalin::LOG_LEVEL_WARNING, err);
         err = "Failed to read key from file.";
         return CKR_FUNCTION_FAILED;
     }
     // The templates are RSA templates: any other key is refused before the token is touched.
     if (mbedtls_pk_get_type(key.get()) != MBEDTLS_PK_RSA) {
         err = "Only RSA private keys can be imported.";
-        logFormatted(corvalin::kLogWarning, "Private key is not an RSA key.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Private key is not an RSA key.");
         return CKR_FUNCTION_FAILED;
     }
 
@@ -105,7 +106,7 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
     if (!exportNumbers(key.get(), numbers) || !fillPrivateNumbers(numbers, privateNumbers) ||
         !fillPublicNumbers(numbers, publicNumbers)) {
         err = "Failed to read key from file.";
-        logFormatted(corvalin::kLogWarning, "Private key numbers could not be prepared.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Private key numbers could not be prepared.");
         return CKR_FUNCTION_FAILED;
     }
 
@@ -141,7 +142,7 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
     const FinalizeGuard library = FinalizeGuard::initialize();
     if (library.initResult() != CKR_OK) {
         err = "Failed to initialize library.";
-        logFormatted(corvalin::kLogWarning, "Initialize failed %lx", library.initResult());
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Initialize failed %lx", library.initResult());
         return library.initResult();
     }
     return rvInLoggedInSession(err, slot, pin, CKF_SERIAL_SESSION | CKF_RW_SESSION, [&](ManagedSession& session) {
@@ -150,7 +151,7 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
             g_ptr->C_CreateObject(session.hSession, privateTemplate.data(), privateTemplate.size(), &privateKey);
         if (privateResult != CKR_OK) {
             err = "Failed to create private key.";
-            logFormatted(corvalin::kLogWarning, "C_CreateObject failed %lx", privateResult);
+            logFormatted(corvalin::LOG_LEVEL_WARNING, "C_CreateObject failed %lx", privateResult);
             return privateResult;
         }
         CK_OBJECT_HANDLE publicKey = CK_INVALID_HANDLE;
@@ -158,11 +159,11 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
             g_ptr->C_CreateObject(session.hSession, publicTemplate.data(), publicTemplate.size(), &publicKey);
         if (publicResult != CKR_OK) {
             err = "Failed to create public key.";
-            logFormatted(corvalin::kLogWarning, "C_CreateObject failed %lx", publicResult);
+            logFormatted(corvalin::LOG_LEVEL_WARNING, "C_CreateObject failed %lx", publicResult);
             // No lone half of a pair stays behind.
             const CK_RV destroyResult = g_ptr->C_DestroyObject(session.hSession, privateKey);
             if (destroyResult != CKR_OK) {
-                logFormatted(corvalin::kLogWarning, "C_DestroyObject failed %lx", destroyResult);
+                logFormatted(corvalin::LOG_LEVEL_WARNING, "C_DestroyObject failed %lx", destroyResult);
             }
             return publicResult;
         }

@@ -24,7 +24,7 @@ constexpr std::size_t LONGEST_SHORT_FORM_LENGTH = 127;
 void logSigningFailure(const TokenSignContext& signer, CK_RV rv)
 {
     if (signer.owner != nullptr && signer.owner->logTarget != nullptr) {
-        signer.owner->logTarget->log(corvalin::kLogWarning, "Signing failed: %lx", rv);
+        signer.owner->logTarget->log(corvalin::LOG_LEVEL_WARNING, "Signing failed: %lx", rv);
     }
 }
 

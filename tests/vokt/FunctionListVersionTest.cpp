@@ -31,19 +31,19 @@ TEST_P(FunctionListVersionTest, AcceptsOnlyVersionTwoAndWarnsBeforeTwoForty)
 
     EXPECT_EQ(log.texts(wxLOG_Warning), testCase.expectedWarnings);
     EXPECT_EQ(log.texts(wxLOG_Error), testCase.expectedErrors);
-    EXPECT_EQ(functionList != nullptr, testCase.expectedResult == kVoktLoaded);
-    EXPECT_EQ(gs_voktFunctions.count, testCase.expectedResult == kVoktLoaded ? 15 : 0);
+    EXPECT_EQ(functionList != nullptr, testCase.expectedResult == VOKT_LOADED);
+    EXPECT_EQ(gs_voktFunctions.count, testCase.expectedResult == VOKT_LOADED ? 15 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, FunctionListVersionTest,
     ::testing::Values(
-        FunctionListVersionCase{"2.20", kVoktLoaded, {"PKCS#11 version is old: 20"}, {}},
-        FunctionListVersionCase{"2.39", kVoktLoaded, {"PKCS#11 version is old: 39"}, {}},
-        FunctionListVersionCase{"2.40", kVoktLoaded, {}, {}},
-        FunctionListVersionCase{"2.41", kVoktLoaded, {}, {}},
-        FunctionListVersionCase{"3.0", kVoktRejected, {}, {"PKCS#11 version is not supported."}},
-        FunctionListVersionCase{"1.40", kVoktRejected, {}, {"PKCS#11 version is not supported."}}),
+        FunctionListVersionCase{"2.20", VOKT_LOADED, {"PKCS#11 version is old: 20"}, {}},
+        FunctionListVersionCase{"2.39", VOKT_LOADED, {"PKCS#11 version is old: 39"}, {}},
+        FunctionListVersionCase{"2.40", VOKT_LOADED, {}, {}},
+        FunctionListVersionCase{"2.41", VOKT_LOADED, {}, {}},
+        FunctionListVersionCase{"3.0", VOKT_REJECTED, {}, {"PKCS#11 version is not supported."}},
+        FunctionListVersionCase{"1.40", VOKT_REJECTED, {}, {"PKCS#11 version is not supported."}}),
     [](const ::testing::TestParamInfo<FunctionListVersionCase>& caseInfo) {
         std::string name = std::string("Version_") + caseInfo.param.version;
         name[name.find('.')] = '_';
@@ -55,7 +55,7 @@ TEST_F(LoaderTest, RejectedVersionIsNeitherInitialisedNorListed)
     environment.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
     functionList = nullptr;
 
-    ASSERT_EQ(iLoadLib(&module, &functionList, standinPath().c_str()), kVoktRejected);
+    ASSERT_EQ(iLoadLib(&module, &functionList, standinPath().c_str()), VOKT_REJECTED);
 
     EXPECT_EQ(functionList, nullptr);
     EXPECT_EQ(module, nullptr);

@@ -33,7 +33,7 @@ TEST_F(LibraryLocationTest, MissingConfiguredLibraryFallsBackToTheCurrentDirecto
     const std::string missing = token.dir() + "/elsewhere/libvokt.so";
     environment.set("VOKT_LIBRARY", missing);
 
-    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), VOKT_LOADED);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missing,
                                                "Loading module at " + directoryLibrary()));
@@ -47,7 +47,7 @@ TEST_F(LibraryLocationTest, FallbackResultIsTheResultOfTheSecondAttempt)
     environment.set("VOKT_LIBRARY", token.dir() + "/elsewhere/libvokt.so");
     environment.set("VOKT_STANDIN_FUNCTION_LIST_VERSION", "3.0");
 
-    EXPECT_EQ(iLoadLib(&module), kVoktRejected);
+    EXPECT_EQ(iLoadLib(&module), VOKT_REJECTED);
 
     EXPECT_EQ(loadingMessages().size(), 2u);
     EXPECT_EQ(g_ptr, nullptr);
@@ -57,7 +57,7 @@ TEST_F(LibraryLocationTest, ConfiguredLibraryIsUsedWhenPresent)
 {
     environment.set("VOKT_LIBRARY", standinPath());
 
-    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), VOKT_LOADED);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
     EXPECT_NE(g_ptr, nullptr);
@@ -70,7 +70,7 @@ TEST_F(LibraryLocationTest, RefusedLibraryIsNotRetriedFromTheCurrentDirectory)
     environment.set("VOKT_LIBRARY", standinPath());
     environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
 
-    EXPECT_EQ(iLoadLib(&module), kVoktRejected);
+    EXPECT_EQ(iLoadLib(&module), VOKT_REJECTED);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + standinPath()));
     EXPECT_EQ(g_ptr, nullptr);
@@ -83,7 +83,7 @@ TEST_F(LibraryLocationTest, UnloadableConfiguredFileIsNotRetriedFromTheCurrentDi
     std::ofstream(notALibrary) << "not a shared object";
     environment.set("VOKT_LIBRARY", notALibrary);
 
-    EXPECT_EQ(iLoadLib(&module), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module), VOKT_NOT_LOADABLE);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + notALibrary));
 }
@@ -94,7 +94,7 @@ TEST_F(LibraryLocationTest, BareFileNameMeansTheCurrentDirectory)
 {
     environment.set("VOKT_LIBRARY", "libvokt.so");
 
-    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), VOKT_LOADED);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at libvokt.so"));
 }
@@ -104,7 +104,7 @@ TEST_F(LibraryLocationTest, WithoutConfigurationTheResourcesDirectoryComesFirst)
     const std::string resourcesLibrary = vokt::resourcesDirectory() + "/libvokt.so";
     ASSERT_FALSE(std::filesystem::exists(resourcesLibrary));
 
-    EXPECT_EQ(iLoadLib(&module), kVoktLoaded);
+    EXPECT_EQ(iLoadLib(&module), VOKT_LOADED);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + resourcesLibrary,
                                                "Loading module at " + directoryLibrary()));
@@ -115,7 +115,7 @@ TEST_F(LoaderTest, NothingToLoadAnywhereIsNotLoadable)
     ScopedCurrentDirectory emptyDirectory(token.dir());
     environment.set("VOKT_LIBRARY", token.dir() + "/missing.so");
 
-    EXPECT_EQ(iLoadLib(&module), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module), VOKT_NOT_LOADABLE);
 
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + token.dir() + "/missing.so",
                                                "Loading module at " + token.dir() + "/libvokt.so"));

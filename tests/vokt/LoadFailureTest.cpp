@@ -25,7 +25,7 @@ TEST_F(LoaderTest, MissingFileLeavesTheListAsItWas)
     const std::string missing = token.dir() + "/no-such-library.so";
     functionList = untouchedMarker();
 
-    EXPECT_EQ(iLoadLib(&module, &functionList, missing.c_str()), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module, &functionList, missing.c_str()), VOKT_NOT_LOADABLE);
 
     EXPECT_EQ(functionList, untouchedMarker());
     EXPECT_EQ(module, nullptr);
@@ -37,7 +37,7 @@ TEST_F(LoaderTest, LibraryWithoutGetFunctionListIsNotLoadable)
 {
     functionList = untouchedMarker();
 
-    EXPECT_EQ(iLoadLib(&module, &functionList, NO_FUNCTION_LIST_MODULE_PATH), kVoktNotLoadable);
+    EXPECT_EQ(iLoadLib(&module, &functionList, NO_FUNCTION_LIST_MODULE_PATH), VOKT_NOT_LOADABLE);
 
     EXPECT_EQ(functionList, nullptr);
     EXPECT_EQ(module, nullptr);
@@ -48,7 +48,7 @@ TEST_F(LoaderTest, FailingGetFunctionListIsReportedWithItsValue)
 {
     environment.set("VOKT_STANDIN_FAIL", "C_GetFunctionList");
 
-    EXPECT_EQ(load(standinPath()), kVoktNotLoadable);
+    EXPECT_EQ(load(standinPath()), VOKT_NOT_LOADABLE);
 
     EXPECT_EQ(functionList, nullptr);
     EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("C_GetFunctionList failed...error no = 0x6"));
@@ -59,7 +59,7 @@ TEST_F(LoaderTest, FailingInitializeRejectsTheLibrary)
 {
     environment.set("VOKT_STANDIN_FAIL", "C_Initialize");
 
-    EXPECT_EQ(load(standinPath()), kVoktRejected);
+    EXPECT_EQ(load(standinPath()), VOKT_REJECTED);
 
     EXPECT_EQ(functionList, nullptr);
     EXPECT_EQ(module, nullptr);
@@ -71,7 +71,7 @@ TEST_F(LoaderTest, FailingGetInfoRejectsTheLibraryWithItsValue)
 {
     environment.set("VOKT_STANDIN_FAIL", "C_GetInfo");
 
-    EXPECT_EQ(load(standinPath()), kVoktRejected);
+    EXPECT_EQ(load(standinPath()), VOKT_REJECTED);
 
     EXPECT_EQ(functionList, nullptr);
     EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("Library load failed 6"));
@@ -80,7 +80,7 @@ TEST_F(LoaderTest, FailingGetInfoRejectsTheLibraryWithItsValue)
 
 TEST_F(LoaderTest, LibraryIsLeftUninitialisedAfterItsChecks)
 {
-    ASSERT_EQ(load(standinPath()), kVoktLoaded);
+    ASSERT_EQ(load(standinPath()), VOKT_LOADED);
     ASSERT_NE(module, nullptr);
 
     EXPECT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
@@ -90,10 +90,10 @@ TEST_F(LoaderTest, LibraryIsLeftUninitialisedAfterItsChecks)
 TEST_F(LoaderTest, FailedCheckLeavesTheLibraryFinalised)
 {
     environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
-    ASSERT_EQ(load(standinPath()), kVoktRejected);
+    ASSERT_EQ(load(standinPath()), VOKT_REJECTED);
     environment.unset("VOKT_STANDIN_LIBRARY_VERSION");
 
-    ASSERT_EQ(load(standinPath()), kVoktLoaded);
+    ASSERT_EQ(load(standinPath()), VOKT_LOADED);
     EXPECT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
     EXPECT_EQ(functionList->C_Finalize(nullptr), static_cast<CK_RV>(CKR_OK));
 }

@@ -27,7 +27,7 @@ TEST_P(MakerVersionTest, MakersLibraryMustBeAtLeastOneSix)
 
     EXPECT_EQ(load(standinPath()), GetParam().expectedResult);
 
-    if (GetParam().expectedResult == kVoktLoaded) {
+    if (GetParam().expectedResult == VOKT_LOADED) {
         EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());
         EXPECT_NE(functionList, nullptr);
         EXPECT_EQ(gs_voktFunctions.count, 15);
@@ -40,12 +40,12 @@ TEST_P(MakerVersionTest, MakersLibraryMustBeAtLeastOneSix)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MakerVersionTest,
-                         ::testing::Values(MakerVersionCase{"0.9", kVoktRejected},
-                                           MakerVersionCase{"1.0", kVoktRejected},
-                                           MakerVersionCase{"1.5", kVoktRejected},
-                                           MakerVersionCase{"1.6", kVoktLoaded},
-                                           MakerVersionCase{"1.7", kVoktLoaded},
-                                           MakerVersionCase{"2.0", kVoktLoaded}),
+                         ::testing::Values(MakerVersionCase{"0.9", VOKT_REJECTED},
+                                           MakerVersionCase{"1.0", VOKT_REJECTED},
+                                           MakerVersionCase{"1.5", VOKT_REJECTED},
+                                           MakerVersionCase{"1.6", VOKT_LOADED},
+                                           MakerVersionCase{"1.7", VOKT_LOADED},
+                                           MakerVersionCase{"2.0", VOKT_LOADED}),
                          [](const ::testing::TestParamInfo<MakerVersionCase>& caseInfo) {
                              std::string name = std::string("Version_") + caseInfo.param.version;
                              name[name.find('.')] = '_';
@@ -70,7 +70,7 @@ TEST_P(MissingEntryPointTest, MakersLibraryWithoutOneEntryPointIsRefusedWithItsS
     environment.set("VOKT_STANDIN_DEVICE_FUNCTIONS", std::string("omit:") + GetParam().name);
     functionList = nullptr;
 
-    EXPECT_EQ(iLoadLib(&module, &g_ptr, standinPath().c_str()), kVoktEntryPointMissing);
+    EXPECT_EQ(iLoadLib(&module, &g_ptr, standinPath().c_str()), VOKT_ENTRY_POINT_MISSING);
 
     EXPECT_THAT(log.texts(wxLOG_Error),
                 ElementsAre("Function not found: " + std::to_string(GetParam().slot)));
@@ -98,7 +98,7 @@ TEST_F(LoaderTest, MakersLibraryWithNoEntryPointsReportsTheFirstSlot)
 {
     environment.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
 
-    EXPECT_EQ(load(standinPath()), kVoktEntryPointMissing);
+    EXPECT_EQ(load(standinPath()), VOKT_ENTRY_POINT_MISSING);
     EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("Function not found: 0"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(LoaderTest, MakersLibraryKeepsAllFifteenEntryPointsInSlotOrder)
         {"pListDevices", &VoktFunctions::pListDevices, 13},
         {"vFreeDeviceList", &VoktFunctions::vFreeDeviceList, 14}};
 
-    ASSERT_EQ(load(standinPath()), kVoktLoaded);
+    ASSERT_EQ(load(standinPath()), VOKT_LOADED);
 
     EXPECT_EQ(gs_voktFunctions.count, 15);
     void* loaded = dlopen(standinPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
@@ -147,7 +147,7 @@ TEST_F(LoaderTest, AnotherMakersLibraryLoadsWithoutEntryPoints)
     environment.set("VOKT_STANDIN_MANUFACTURER", "SoftHSM");
     environment.set("VOKT_STANDIN_DEVICE_FUNCTIONS", "none");
 
-    EXPECT_EQ(load(standinPath()), kVoktLoaded);
+    EXPECT_EQ(load(standinPath()), VOKT_LOADED);
 
     EXPECT_NE(functionList, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
@@ -162,7 +162,7 @@ TEST_F(LoaderTest, AnotherMakersOldLibraryIsUsedAsItIs)
     environment.set("VOKT_STANDIN_MANUFACTURER", "Another maker");
     environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.0");
 
-    EXPECT_EQ(load(standinPath()), kVoktLoaded);
+    EXPECT_EQ(load(standinPath()), VOKT_LOADED);
     EXPECT_EQ(gs_voktFunctions.count, 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(LoaderTest, PlainSoftHsmLoadsAsAnotherMakersLibrary)
 {
     const std::string softHsm = "/usr/lib/softhsm/libsofthsm2.so";
 
-    EXPECT_EQ(load(softHsm), kVoktLoaded);
+    EXPECT_EQ(load(softHsm), VOKT_LOADED);
 
     EXPECT_NE(functionList, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
@@ -183,7 +183,7 @@ TEST_F(LoaderTest, ManufacturerTextEndsWithItsThirtyTwoBytes)
     ASSERT_EQ(fullField.size(), 32u);
     environment.set("VOKT_STANDIN_MANUFACTURER", fullField);
 
-    EXPECT_EQ(load(standinPath()), kVoktLoaded);
+    EXPECT_EQ(load(standinPath()), VOKT_LOADED);
 
     EXPECT_THAT(log.texts(wxLOG_Message),
                 ElementsAre("Loading module at " + standinPath(), "Library manufacturer: " + fullField));
@@ -194,7 +194,7 @@ TEST_F(LoaderTest, MakersNameMayBeFollowedByMoreText)
     environment.set("VOKT_STANDIN_MANUFACTURER", "corvalinMarvex GmbH");
     environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
 
-    EXPECT_EQ(load(standinPath()), kVoktRejected);
+    EXPECT_EQ(load(standinPath()), VOKT_REJECTED);
     EXPECT_THAT(log.texts(wxLOG_Error),
                 ElementsAre("Vokt library version too old.", "Library load failed 80000000"));
 }

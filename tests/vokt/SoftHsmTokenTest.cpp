@@ -28,7 +28,7 @@ class SoftHsmTokenTest : public LoaderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(load(standinPath()), kVoktLoaded);
+        ASSERT_EQ(load(standinPath()), VOKT_LOADED);
         ASSERT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
         CK_SLOT_ID slot = 0;
         CK_ULONG count = 1;

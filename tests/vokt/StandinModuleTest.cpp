@@ -21,7 +21,7 @@ class StandinModuleTest : public LoaderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(load(standinPath()), kVoktLoaded);
+        ASSERT_EQ(load(standinPath()), VOKT_LOADED);
         ASSERT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
     }
     void TearDown() override

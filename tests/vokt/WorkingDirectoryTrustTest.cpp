@@ -107,13 +107,13 @@ TEST_P(WorkingDirectoryTrustTest, LibraryInTheWorkingDirectoryIsLoadedOnlyWhenNo
     const int result = iLoadLib(&module);
 
     if (c.reason == nullptr) {
-        EXPECT_EQ(result, kVoktLoaded);
+        EXPECT_EQ(result, VOKT_LOADED);
         EXPECT_NE(g_ptr, nullptr);
         EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missingConfiguredLibrary(),
                                                    "Loading module at " + library().string()));
         return;
     }
-    EXPECT_EQ(result, kVoktNotLoadable);
+    EXPECT_EQ(result, VOKT_NOT_LOADABLE);
     EXPECT_EQ(g_ptr, nullptr);
     EXPECT_EQ(module, nullptr);
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missingConfiguredLibrary()));

@@ -154,13 +154,13 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
 
     ModuleHandle handle = openModule(libraryPath);
     if (!handle)
-        return kVoktNotLoadable;
+        return VOKT_NOT_LOADABLE;
 
     const auto getFunctionList =
         reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle.get(), "C_GetFunctionList"));
     if (getFunctionList == nullptr) {
         *functionList = nullptr;
-        return kVoktNotLoadable;
+        return VOKT_NOT_LOADABLE;
     }
 
     CK_FUNCTION_LIST* functions = nullptr;
@@ -169,12 +169,12 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
         wxLogError("C_GetFunctionList failed...error no = 0x%lx", rv);
     *functionList = functions;
     if (functions == nullptr)
-        return kVoktNotLoadable;
+        return VOKT_NOT_LOADABLE;
 
     if (functions->version.major != 2) {
         wxLogError("PKCS#11 version is not supported.");
         *functionList = nullptr;
-        return kVoktRejected;
+        return VOKT_REJECTED;
     }
     if (functions->version.minor < OLDEST_SUPPORTED_MINOR)
         wxLogWarning("PKCS#11 version is old: %d", static_cast<int>(functions->version.minor));
@@ -185,7 +185,7 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
     if (rv != CKR_OK) {
         wxLogError("C_Initialize failed %lx", rv);
         *functionList = nullptr;
-        return kVoktRejected;
+        return VOKT_REJECTED;
     }
 
     bool makersLibrary = false;
@@ -194,7 +194,7 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
     if (rv != CKR_OK) {
         wxLogError("Library load failed %lx", rv);
         *functionList = nullptr;
-        return kVoktRejected;
+        return VOKT_REJECTED;
     }
 
     VoktFunctions entryPoints = lookUpEntryPoints(handle.get());
@@ -203,20 +203,20 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
         if (missing != VOKT_ENTRY_POINT_COUNT) {
             wxLogError("Function not found: %d", static_cast<int>(missing));
             *functionList = nullptr;
-            return kVoktEntryPointMissing;
+            return VOKT_ENTRY_POINT_MISSING;
         }
         entryPoints.count = VOKT_ENTRY_POINT_COUNT;
     }
     gs_voktFunctions = entryPoints;
     *module = handle.release();
-    return kVoktLoaded;
+    return VOKT_LOADED;
 }
 
 int iLoadLib(void** module)
 {
     const std::string primaryPath = primaryLibraryPath();
     const int result = iLoadLib(module, &g_ptr, primaryPath.c_str());
-    if (result == kVoktLoaded || !fileIsMissing(primaryPath))
+    if (result == VOKT_LOADED || !fileIsMissing(primaryPath))
         return result;
 
     std::error_code error;
@@ -230,7 +230,7 @@ int iLoadLib(void** module)
     if (!reason.empty()) {
         wxLogWarning("Module at %s skipped: %s.", wxString::FromUTF8(fallbackPath.c_str()),
                      wxString::FromUTF8(reason.c_str()));
-        return kVoktNotLoadable;
+        return VOKT_NOT_LOADABLE;
     }
     return iLoadLib(module, &g_ptr, fallbackPath.c_str());
 }

@@ -51,10 +51,10 @@ extern VoktFunctions gs_voktFunctions;
 
 // Results of both iLoadLib forms.
 enum VoktLoadResult : int {
-    kVoktLoaded = 0,
-    kVoktNotLoadable = 1,
-    kVoktRejected = 2,
-    kVoktEntryPointMissing = 3
+    VOKT_LOADED = 0,
+    VOKT_NOT_LOADABLE = 1,
+    VOKT_REJECTED = 2,
+    VOKT_ENTRY_POINT_MISSING = 3
 };
 
 // Finds the token library (resources directory, or "VOKT_LIBRARY", or else the current

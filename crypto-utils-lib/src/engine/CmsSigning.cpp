@@ -51,7 +51,7 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
 {
     if (!engine) {
         err = "Failed to load crypto engine.";
-        logFormatted(corvalin::kLogWarning, "Engine not loaded.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Engine not loaded.");
         return CKR_FUNCTION_FAILED;
     }
     const EngineReleaseAtExit releaseEngine(*this);
@@ -62,7 +62,7 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
     ERR_clear_error();
     const BioPtr messages(BIO_new(BIO_s_mem()));
     const auto fail = [&]() {
-        logText(corvalin::kLogInformation, openSslErrorText(messages.get()));
+        logText(corvalin::LOG_LEVEL_INFORMATION, openSslErrorText(messages.get()));
         if (err.empty()) {
             err = "Failed to sign file.";
         }
@@ -73,7 +73,7 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
     TokenIdentity token;
     const CK_RV tokenResult = rvReadTokenIdentity(slot, token);
     if (tokenResult != CKR_OK) {
-        logFormatted(corvalin::kLogWarning, "GetTokenInfo failed: 0x%lx", tokenResult);
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "GetTokenInfo failed: 0x%lx", tokenResult);
         err = "Failed to load certificate from device.";
         return fail();
     }
@@ -86,21 +86,21 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
     ENGINE_ctrl_cmd(engine.get(), "LOAD_CERT_CTRL", 0, &record, nullptr, 1);
     const X509Ptr certificate(record.certificate);
     if (!certificate) {
-        logFormatted(corvalin::kLogInformation, "Failed to load certificate from device.");
+        logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Failed to load certificate from device.");
         err = "Failed to load certificate from device.";
         return fail();
     }
 
     const EngineKeyPtr key(ENGINE_load_private_key(engine.get(), keyUri.c_str(), nullptr, nullptr));
     if (!key) {
-        logFormatted(corvalin::kLogWarning, "Failed to load private key handle.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to load private key handle.");
         err = "Failed to load private key handle.";
         return fail();
     }
 
     const BioPtr input(BIO_new_file(inputPath.c_str(), binary ? "rb" : "r"));
     if (!input) {
-        logFormatted(corvalin::kLogWarning, "Failed to open input file.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to open input file.");
         err = "Failed to open input file.";
         return fail();
     }
@@ -111,24 +111,24 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
         return fail();
     }
     if (CMS_add1_signer(cms.get(), certificate.get(), key.get(), nullptr, flags) == nullptr) {
-        logFormatted(corvalin::kLogWarning, "Failed to add signer.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to add signer.");
         err = "Failed to add signer.";
         return fail();
     }
 
     PendingOutputFile output;
     if (!output.open(outputPath, binary ? "wb" : "w")) {
-        logFormatted(corvalin::kLogWarning, "Failed to open output file.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to open output file.");
         err = "Failed to open output file.";
         return fail();
     }
     if (CMS_final(cms.get(), input.get(), nullptr, flags) != 1) {
-        logFormatted(corvalin::kLogWarning, "Failed to finalize CMS.");
-        logFormatted(corvalin::kLogWarning, "Failed to write CMS.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to finalize CMS.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to write CMS.");
         return fail();
     }
     if (i2d_CMS_bio_stream(output.bio(), cms.get(), input.get(), static_cast<int>(flags)) != 1 || !output.commit()) {
-        logFormatted(corvalin::kLogWarning, "Failed to write CMS.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to write CMS.");
         return fail();
     }
     return CKR_OK;

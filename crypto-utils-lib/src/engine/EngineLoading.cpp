@@ -21,20 +21,20 @@ ENGINE* CCryptoUtils::pLoadEngine(const std::string& enginePath, const std::stri
     ENGINE_load_builtin_engines();
     StructuralEnginePtr loaded(ENGINE_by_id("dynamic"));
     if (!loaded) {
-        logFormatted(corvalin::kLogWarning, "Failed to load dynamic engine.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to load dynamic engine.");
         return nullptr;
     }
     ENGINE_ctrl_cmd_string(loaded.get(), "DIR_LOAD", "0", 0);
     ENGINE_ctrl_cmd_string(loaded.get(), "SO_PATH", enginePath.c_str(), 0);
     ENGINE_ctrl_cmd_string(loaded.get(), "ID", "pkcs11", 0);
     if (ENGINE_ctrl_cmd_string(loaded.get(), "LOAD", nullptr, 0) != 1) {
-        logFormatted(corvalin::kLogWarning, "Failed to load pkcs11 engine.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to load pkcs11 engine.");
         return nullptr;
     }
     ENGINE_ctrl_cmd_string(loaded.get(), "QUIET", nullptr, 0);
     ENGINE_ctrl_cmd_string(loaded.get(), "MODULE_PATH", modulePath.c_str(), 0);
     if (ENGINE_init(loaded.get()) != 1) {
-        logFormatted(corvalin::kLogWarning, "Failed to init pkcs11 engine.");
+        logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to init pkcs11 engine.");
         return nullptr;
     }
     engine.reset(loaded.release());
