@@ -152,22 +152,22 @@ ApiClient::ApiClient(std::shared_ptr<const ApiConfiguration> configuration)
 
 const ApiClient::ResponseHandlerType& ApiClient::getResponseHandler() const
 {
-    return m_ResponseHandler;
+    return m_responseHandler;
 }
 
 void ApiClient::setResponseHandler(const ResponseHandlerType& responseHandler)
 {
-    m_ResponseHandler = responseHandler;
+    m_responseHandler = responseHandler;
 }
 
 void ApiClient::setCancellationToken(const pplx::cancellation_token& token)
 {
-    m_CancellationToken = token;
+    m_cancellationToken = token;
 }
 
 std::shared_ptr<const ApiConfiguration> ApiClient::getConfiguration() const
 {
-    return m_Configuration;
+    return m_configuration;
 }
 
 void ApiClient::setConfiguration(std::shared_ptr<const ApiConfiguration> configuration)
@@ -176,7 +176,7 @@ void ApiClient::setConfiguration(std::shared_ptr<const ApiConfiguration> configu
     {
         throw std::invalid_argument("ApiClient->setConfiguration: configuration must not be null");
     }
-    m_Configuration = std::move(configuration);
+    m_configuration = std::move(configuration);
 }
 
 std::string ApiClient::parameterToString(const std::string& value)
@@ -227,9 +227,9 @@ pplx::task<web::http::http_response> ApiClient::callApi(
     checkArguments(postBody, formParams, fileParams, contentType);
 
     // Enforced here as well, so that replaced client settings cannot bring redirects back.
-    web::http::client::http_client_config clientConfig = m_Configuration->getHttpConfig();
+    web::http::client::http_client_config clientConfig = m_configuration->getHttpConfig();
     clientConfig.set_max_redirects(0);
-    web::http::client::http_client client(m_Configuration->getBaseUrl(), clientConfig);
+    web::http::client::http_client client(m_configuration->getBaseUrl(), clientConfig);
 
     web::http::http_request request;
     for (const auto& header : headerParams)
@@ -248,7 +248,7 @@ pplx::task<web::http::http_response> ApiClient::callApi(
 
     if (!request.headers().has(web::http::header_names::user_agent))
     {
-        request.headers().add(web::http::header_names::user_agent, m_Configuration->getUserAgent());
+        request.headers().add(web::http::header_names::user_agent, m_configuration->getUserAgent());
     }
 
     // The library writes the body into the stream the request names instead of a buffer of its
@@ -258,8 +258,8 @@ pplx::task<web::http::http_response> ApiClient::callApi(
     request.set_response_stream(answerBuffer.create_ostream());
 
     HttpRuntime::track(request);
-    ResponseHandlerType responseHandler = m_ResponseHandler;
-    return client.request(request, m_CancellationToken)
+    ResponseHandlerType responseHandler = m_responseHandler;
+    return client.request(request, m_cancellationToken)
         .then([responseHandler, answerBuffer](web::http::http_response response) {
             response._get_impl()->set_instream(answerBuffer.create_istream());
             return refuseRedirect(response, responseHandler);

@@ -66,9 +66,9 @@ public:
         const std::string& contentType) const;
 
 private:
-    ResponseHandlerType m_ResponseHandler;
-    std::shared_ptr<const ApiConfiguration> m_Configuration;
-    pplx::cancellation_token m_CancellationToken = pplx::cancellation_token::none();
+    ResponseHandlerType m_responseHandler;
+    std::shared_ptr<const ApiConfiguration> m_configuration;
+    pplx::cancellation_token m_cancellationToken = pplx::cancellation_token::none();
 };
 
 } // namespace api

@@ -53,12 +53,12 @@ public:
     void setHttpConfig(const web::http::client::http_client_config& value);
 
 private:
-    mutable std::mutex m_Mutex;
-    std::string m_BaseUrl;
-    std::map<std::string, std::string> m_DefaultHeaders;
-    std::map<std::string, std::string> m_ApiKeys;
-    const std::unique_ptr<web::http::client::http_client_config> m_HttpConfig;
-    std::string m_UserAgent;
+    mutable std::mutex m_mutex;
+    std::string m_baseUrl;
+    std::map<std::string, std::string> m_defaultHeaders;
+    std::map<std::string, std::string> m_apiKeys;
+    const std::unique_ptr<web::http::client::http_client_config> m_httpConfig;
+    std::string m_userAgent;
 };
 
 } // namespace api

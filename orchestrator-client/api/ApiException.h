@@ -24,8 +24,8 @@ public:
     std::map<std::string, std::string>& getHeaders();
 
 private:
-    std::shared_ptr<std::istream> m_Content;
-    std::map<std::string, std::string> m_Headers;
+    std::shared_ptr<std::istream> m_content;
+    std::map<std::string, std::string> m_headers;
 };
 
 } // namespace api

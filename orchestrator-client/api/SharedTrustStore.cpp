@@ -92,7 +92,7 @@ public:
         {
             X509Ptr certificate(sk_X509_shift(all.get()));
             const unsigned long hash = subjectHash(X509_get_subject_name(certificate.get()));
-            m_BySubjectHash.emplace(hash, std::move(certificate));
+            m_bySubjectHash.emplace(hash, std::move(certificate));
         }
     }
 
@@ -100,7 +100,7 @@ public:
     std::vector<X509*> withSubject(const X509_NAME* subject) const
     {
         std::vector<X509*> found;
-        const auto range = m_BySubjectHash.equal_range(subjectHash(subject));
+        const auto range = m_bySubjectHash.equal_range(subjectHash(subject));
         for (auto entry = range.first; entry != range.second; ++entry)
         {
             if (X509_NAME_cmp(X509_get_subject_name(entry->second.get()), subject) == 0)
@@ -119,7 +119,7 @@ private:
         return ok == 1 ? hash : 0;
     }
 
-    std::multimap<unsigned long, X509Ptr> m_BySubjectHash;
+    std::multimap<unsigned long, X509Ptr> m_bySubjectHash;
 };
 
 using SharedCertificates = std::shared_ptr<const TrustFileCertificates>;
@@ -192,22 +192,22 @@ public:
         std::shared_future<SharedCertificates> parsed;
         bool parseHere = false;
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            const auto known = std::find_if(m_Files.begin(), m_Files.end(),
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto known = std::find_if(m_files.begin(), m_files.end(),
                                             [&version](const File& file) { return file.version == version; });
-            if (known != m_Files.end())
+            if (known != m_files.end())
             {
                 parsed = known->certificates;
             }
             else
             {
                 // A program switches trust files now and then (its tests do): the last few stay.
-                if (m_Files.size() == kFilesKept)
+                if (m_files.size() == kFilesKept)
                 {
-                    m_Files.erase(m_Files.begin());
+                    m_files.erase(m_files.begin());
                 }
                 parsed = parsing.get_future().share();
-                m_Files.push_back(File{version, parsed});
+                m_files.push_back(File{version, parsed});
                 parseHere = true;
             }
         }
@@ -250,8 +250,8 @@ private:
         std::shared_future<SharedCertificates> certificates;
     };
 
-    std::mutex m_Mutex;
-    std::vector<File> m_Files;
+    std::mutex m_mutex;
+    std::vector<File> m_files;
 };
 
 } // namespace

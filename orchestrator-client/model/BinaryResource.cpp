@@ -7,7 +7,7 @@ namespace model {
 
 const FieldTable<BinaryResource>& BinaryResource::fields()
 {
-    static const FieldTable<BinaryResource> table(field("data", &BinaryResource::m_Data));
+    static const FieldTable<BinaryResource> table(field("data", &BinaryResource::m_data));
     return table;
 }
 

@@ -12,16 +12,16 @@ namespace model {
 class BinaryResource : public ResourceBase<BinaryResource>
 {
 public:
-    std::string getData() const { return m_Data.value; }
-    void setData(const std::string& value) { m_Data.set(value); }
-    bool dataIsSet() const { return m_Data.isSet; }
-    void unsetData() { m_Data.unset(); }
+    std::string getData() const { return m_data.value; }
+    void setData(const std::string& value) { m_data.set(value); }
+    bool dataIsSet() const { return m_data.isSet; }
+    void unsetData() { m_data.unset(); }
 
 private:
     friend class ResourceBase<BinaryResource>;
     static const FieldTable<BinaryResource>& fields();
 
-    ModelField<std::string> m_Data;
+    ModelField<std::string> m_data;
 };
 
 extern template class ResourceBase<BinaryResource>;

@@ -7,7 +7,7 @@ namespace model {
 
 const FieldTable<CreateSignatureSessionRequest>& CreateSignatureSessionRequest::fields()
 {
-    static const FieldTable<CreateSignatureSessionRequest> table(field("documentUid", &CreateSignatureSessionRequest::m_DocumentUid));
+    static const FieldTable<CreateSignatureSessionRequest> table(field("documentUid", &CreateSignatureSessionRequest::m_documentUid));
     return table;
 }
 

@@ -12,16 +12,16 @@ namespace model {
 class CreateSignatureSessionRequest : public ResourceBase<CreateSignatureSessionRequest>
 {
 public:
-    std::string getDocumentUid() const { return m_DocumentUid.value; }
-    void setDocumentUid(const std::string& value) { m_DocumentUid.set(value); }
-    bool documentUidIsSet() const { return m_DocumentUid.isSet; }
-    void unsetDocumentUid() { m_DocumentUid.unset(); }
+    std::string getDocumentUid() const { return m_documentUid.value; }
+    void setDocumentUid(const std::string& value) { m_documentUid.set(value); }
+    bool documentUidIsSet() const { return m_documentUid.isSet; }
+    void unsetDocumentUid() { m_documentUid.unset(); }
 
 private:
     friend class ResourceBase<CreateSignatureSessionRequest>;
     static const FieldTable<CreateSignatureSessionRequest>& fields();
 
-    ModelField<std::string> m_DocumentUid;
+    ModelField<std::string> m_documentUid;
 };
 
 extern template class ResourceBase<CreateSignatureSessionRequest>;

@@ -10,10 +10,10 @@ namespace model {
 const FieldTable<DocumentResource>& DocumentResource::fields()
 {
     static const FieldTable<DocumentResource> table(
-        field("folder", &DocumentResource::m_Folder),
-        field("name", &DocumentResource::m_Name),
-        field("uid", &DocumentResource::m_Uid),
-        field("uploader", &DocumentResource::m_Uploader));
+        field("folder", &DocumentResource::m_folder),
+        field("name", &DocumentResource::m_name),
+        field("uid", &DocumentResource::m_uid),
+        field("uploader", &DocumentResource::m_uploader));
     return table;
 }
 

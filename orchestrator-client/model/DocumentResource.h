@@ -16,34 +16,34 @@ class UserResource;
 class DocumentResource : public ResourceBase<DocumentResource>
 {
 public:
-    std::shared_ptr<FolderResource> getFolder() const { return m_Folder.value; }
-    void setFolder(const std::shared_ptr<FolderResource>& value) { m_Folder.set(value); }
-    bool folderIsSet() const { return m_Folder.isSet; }
-    void unsetFolder() { m_Folder.unset(); }
+    std::shared_ptr<FolderResource> getFolder() const { return m_folder.value; }
+    void setFolder(const std::shared_ptr<FolderResource>& value) { m_folder.set(value); }
+    bool folderIsSet() const { return m_folder.isSet; }
+    void unsetFolder() { m_folder.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    std::string getUid() const { return m_Uid.value; }
-    void setUid(const std::string& value) { m_Uid.set(value); }
-    bool uidIsSet() const { return m_Uid.isSet; }
-    void unsetUid() { m_Uid.unset(); }
+    std::string getUid() const { return m_uid.value; }
+    void setUid(const std::string& value) { m_uid.set(value); }
+    bool uidIsSet() const { return m_uid.isSet; }
+    void unsetUid() { m_uid.unset(); }
 
-    std::shared_ptr<UserResource> getUploader() const { return m_Uploader.value; }
-    void setUploader(const std::shared_ptr<UserResource>& value) { m_Uploader.set(value); }
-    bool uploaderIsSet() const { return m_Uploader.isSet; }
-    void unsetUploader() { m_Uploader.unset(); }
+    std::shared_ptr<UserResource> getUploader() const { return m_uploader.value; }
+    void setUploader(const std::shared_ptr<UserResource>& value) { m_uploader.set(value); }
+    bool uploaderIsSet() const { return m_uploader.isSet; }
+    void unsetUploader() { m_uploader.unset(); }
 
 private:
     friend class ResourceBase<DocumentResource>;
     static const FieldTable<DocumentResource>& fields();
 
-    ModelField<std::shared_ptr<FolderResource>> m_Folder;
-    ModelField<std::string> m_Name;
-    ModelField<std::string> m_Uid;
-    ModelField<std::shared_ptr<UserResource>> m_Uploader;
+    ModelField<std::shared_ptr<FolderResource>> m_folder;
+    ModelField<std::string> m_name;
+    ModelField<std::string> m_uid;
+    ModelField<std::shared_ptr<UserResource>> m_uploader;
 };
 
 extern template class ResourceBase<DocumentResource>;

@@ -8,18 +8,18 @@ namespace model {
 const FieldTable<FIDO2ParametersResource>& FIDO2ParametersResource::fields()
 {
     static const FieldTable<FIDO2ParametersResource> table(
-        field("attestation", &FIDO2ParametersResource::m_Attestation),
-        field("authenticator", &FIDO2ParametersResource::m_Authenticator),
-        field("challenge", &FIDO2ParametersResource::m_Challenge),
-        field("credentials", &FIDO2ParametersResource::m_Credentials),
-        field("origin", &FIDO2ParametersResource::m_Origin),
-        field("rk", &FIDO2ParametersResource::m_Rk),
-        field("rpId", &FIDO2ParametersResource::m_RpId),
-        field("rpName", &FIDO2ParametersResource::m_RpName),
-        field("userDisplayName", &FIDO2ParametersResource::m_UserDisplayName),
-        field("userId", &FIDO2ParametersResource::m_UserId),
-        field("userName", &FIDO2ParametersResource::m_UserName),
-        field("uv", &FIDO2ParametersResource::m_Uv));
+        field("attestation", &FIDO2ParametersResource::m_attestation),
+        field("authenticator", &FIDO2ParametersResource::m_authenticator),
+        field("challenge", &FIDO2ParametersResource::m_challenge),
+        field("credentials", &FIDO2ParametersResource::m_credentials),
+        field("origin", &FIDO2ParametersResource::m_origin),
+        field("rk", &FIDO2ParametersResource::m_rk),
+        field("rpId", &FIDO2ParametersResource::m_rpId),
+        field("rpName", &FIDO2ParametersResource::m_rpName),
+        field("userDisplayName", &FIDO2ParametersResource::m_userDisplayName),
+        field("userId", &FIDO2ParametersResource::m_userId),
+        field("userName", &FIDO2ParametersResource::m_userName),
+        field("uv", &FIDO2ParametersResource::m_uv));
     return table;
 }
 

@@ -22,10 +22,10 @@ public:
     class Field
     {
     public:
-        explicit Field(std::string key) : m_Key(std::move(key)) {}
+        explicit Field(std::string key) : m_key(std::move(key)) {}
         virtual ~Field() = default;
 
-        const std::string& key() const { return m_Key; }
+        const std::string& key() const { return m_key; }
         virtual bool isSet(const R& resource) const = 0;
         virtual web::json::value toJson(const R& resource) const = 0;
         virtual bool fromJson(R& resource, const web::json::value& json) const = 0;
@@ -33,13 +33,13 @@ public:
         virtual bool fromPart(R& resource, std::shared_ptr<HttpContent> part) const = 0;
 
     private:
-        std::string m_Key;
+        std::string m_key;
     };
 
     template <typename... Fields>
     explicit FieldTable(Fields... fields)
     {
-        (m_Fields.push_back(std::make_unique<Fields>(std::move(fields))), ...);
+        (m_fields.push_back(std::make_unique<Fields>(std::move(fields))), ...);
     }
 
     // Every set field under its key; a clear flag leaves the key out whatever the value.
@@ -47,7 +47,7 @@ public:
     {
         const NestingGuard guard;
         web::json::value json = web::json::value::object();
-        for (const auto& field : m_Fields)
+        for (const auto& field : m_fields)
         {
             if (field->isSet(resource))
             {
@@ -62,7 +62,7 @@ public:
     bool fromJson(R& resource, const web::json::value& json) const
     {
         bool ok = true;
-        for (const auto& field : m_Fields)
+        for (const auto& field : m_fields)
         {
             if (json.has_field(field->key()) && !json.at(field->key()).is_null())
             {
@@ -77,7 +77,7 @@ public:
     {
         requireMultipart(multipart);
         const std::string prefix = partNamePrefix(namePrefix);
-        for (const auto& field : m_Fields)
+        for (const auto& field : m_fields)
         {
             if (field->isSet(resource))
             {
@@ -92,7 +92,7 @@ public:
         requireMultipart(multipart);
         const std::string prefix = partNamePrefix(namePrefix);
         bool ok = true;
-        for (const auto& field : m_Fields)
+        for (const auto& field : m_fields)
         {
             const std::string name = prefix + field->key();
             if (multipart->hasContent(name))
@@ -122,7 +122,7 @@ private:
         return namePrefix + ".";
     }
 
-    std::vector<std::unique_ptr<Field>> m_Fields;
+    std::vector<std::unique_ptr<Field>> m_fields;
 };
 
 } // namespace model

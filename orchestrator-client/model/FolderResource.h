@@ -16,28 +16,28 @@ class ProjectResource;
 class FolderResource : public ResourceBase<FolderResource>
 {
 public:
-    int64_t getId() const { return m_Id.value; }
-    void setId(int64_t value) { m_Id.set(value); }
-    bool idIsSet() const { return m_Id.isSet; }
-    void unsetId() { m_Id.unset(); }
+    int64_t getId() const { return m_id.value; }
+    void setId(int64_t value) { m_id.set(value); }
+    bool idIsSet() const { return m_id.isSet; }
+    void unsetId() { m_id.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    std::shared_ptr<ProjectResource> getProject() const { return m_Project.value; }
-    void setProject(const std::shared_ptr<ProjectResource>& value) { m_Project.set(value); }
-    bool projectIsSet() const { return m_Project.isSet; }
-    void unsetProject() { m_Project.unset(); }
+    std::shared_ptr<ProjectResource> getProject() const { return m_project.value; }
+    void setProject(const std::shared_ptr<ProjectResource>& value) { m_project.set(value); }
+    bool projectIsSet() const { return m_project.isSet; }
+    void unsetProject() { m_project.unset(); }
 
 private:
     friend class ResourceBase<FolderResource>;
     static const FieldTable<FolderResource>& fields();
 
-    ModelField<int64_t> m_Id;
-    ModelField<std::string> m_Name;
-    ModelField<std::shared_ptr<ProjectResource>> m_Project;
+    ModelField<int64_t> m_id;
+    ModelField<std::string> m_name;
+    ModelField<std::shared_ptr<ProjectResource>> m_project;
 };
 
 extern template class ResourceBase<FolderResource>;

@@ -34,11 +34,11 @@ public:
     virtual void writeTo(std::ostream& stream);
 
 private:
-    std::string m_ContentDisposition;
-    std::string m_Name;
-    std::string m_FileName;
-    std::string m_ContentType;
-    std::shared_ptr<std::istream> m_Data;
+    std::string m_contentDisposition;
+    std::string m_name;
+    std::string m_fileName;
+    std::string m_contentType;
+    std::shared_ptr<std::istream> m_data;
 };
 
 } // namespace model

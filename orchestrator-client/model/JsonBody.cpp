@@ -3,13 +3,13 @@
 namespace orchestrator {
 namespace model {
 
-JsonBody::JsonBody(const web::json::value& value) : m_Json(value)
+JsonBody::JsonBody(const web::json::value& value) : m_json(value)
 {
 }
 
 void JsonBody::writeTo(std::ostream& stream)
 {
-    stream << m_Json.serialize();
+    stream << m_json.serialize();
 }
 
 } // namespace model

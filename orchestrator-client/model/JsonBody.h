@@ -17,7 +17,7 @@ public:
     void writeTo(std::ostream& stream) override;
 
 private:
-    web::json::value m_Json;
+    web::json::value m_json;
 };
 
 } // namespace model

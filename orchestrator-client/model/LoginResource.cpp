@@ -8,11 +8,11 @@ namespace model {
 const FieldTable<LoginResource>& LoginResource::fields()
 {
     static const FieldTable<LoginResource> table(
-        field("authorities", &LoginResource::m_Authorities),
-        field("email", &LoginResource::m_Email),
-        field("name", &LoginResource::m_Name),
-        field("token", &LoginResource::m_Token),
-        field("uid", &LoginResource::m_Uid));
+        field("authorities", &LoginResource::m_authorities),
+        field("email", &LoginResource::m_email),
+        field("name", &LoginResource::m_name),
+        field("token", &LoginResource::m_token),
+        field("uid", &LoginResource::m_uid));
     return table;
 }
 

@@ -13,40 +13,40 @@ namespace model {
 class LoginResource : public ResourceBase<LoginResource>
 {
 public:
-    std::vector<std::string>& getAuthorities() { return m_Authorities.value; }
-    void setAuthorities(const std::vector<std::string>& value) { m_Authorities.set(value); }
-    bool authoritiesIsSet() const { return m_Authorities.isSet; }
-    void unsetAuthorities() { m_Authorities.unset(); }
+    std::vector<std::string>& getAuthorities() { return m_authorities.value; }
+    void setAuthorities(const std::vector<std::string>& value) { m_authorities.set(value); }
+    bool authoritiesIsSet() const { return m_authorities.isSet; }
+    void unsetAuthorities() { m_authorities.unset(); }
 
-    std::string getEmail() const { return m_Email.value; }
-    void setEmail(const std::string& value) { m_Email.set(value); }
-    bool emailIsSet() const { return m_Email.isSet; }
-    void unsetEmail() { m_Email.unset(); }
+    std::string getEmail() const { return m_email.value; }
+    void setEmail(const std::string& value) { m_email.set(value); }
+    bool emailIsSet() const { return m_email.isSet; }
+    void unsetEmail() { m_email.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    std::string getToken() const { return m_Token.value; }
-    void setToken(const std::string& value) { m_Token.set(value); }
-    bool tokenIsSet() const { return m_Token.isSet; }
-    void unsetToken() { m_Token.unset(); }
+    std::string getToken() const { return m_token.value; }
+    void setToken(const std::string& value) { m_token.set(value); }
+    bool tokenIsSet() const { return m_token.isSet; }
+    void unsetToken() { m_token.unset(); }
 
-    std::string getUid() const { return m_Uid.value; }
-    void setUid(const std::string& value) { m_Uid.set(value); }
-    bool uidIsSet() const { return m_Uid.isSet; }
-    void unsetUid() { m_Uid.unset(); }
+    std::string getUid() const { return m_uid.value; }
+    void setUid(const std::string& value) { m_uid.set(value); }
+    bool uidIsSet() const { return m_uid.isSet; }
+    void unsetUid() { m_uid.unset(); }
 
 private:
     friend class ResourceBase<LoginResource>;
     static const FieldTable<LoginResource>& fields();
 
-    ModelField<std::vector<std::string>> m_Authorities;
-    ModelField<std::string> m_Email;
-    ModelField<std::string> m_Name;
-    ModelField<std::string> m_Token;
-    ModelField<std::string> m_Uid;
+    ModelField<std::vector<std::string>> m_authorities;
+    ModelField<std::string> m_email;
+    ModelField<std::string> m_name;
+    ModelField<std::string> m_token;
+    ModelField<std::string> m_uid;
 };
 
 extern template class ResourceBase<LoginResource>;

@@ -16,18 +16,18 @@ class MemberField : public FieldTable<R>::Field
 {
 public:
     MemberField(std::string key, ModelField<T> R::*member)
-        : FieldTable<R>::Field(std::move(key)), m_Member(member)
+        : FieldTable<R>::Field(std::move(key)), m_member(member)
     {
     }
 
     bool isSet(const R& resource) const override
     {
-        return (resource.*m_Member).isSet;
+        return (resource.*m_member).isSet;
     }
 
     web::json::value toJson(const R& resource) const override
     {
-        return ModelBase::toJson((resource.*m_Member).value);
+        return ModelBase::toJson((resource.*m_member).value);
     }
 
     bool fromJson(R& resource, const web::json::value& json) const override
@@ -40,7 +40,7 @@ public:
 
     std::shared_ptr<HttpContent> toPart(const R& resource, const std::string& name) const override
     {
-        const T& value = (resource.*m_Member).value;
+        const T& value = (resource.*m_member).value;
         return ModelBase::toHttpContent(name, value, partContentType(value));
     }
 
@@ -68,12 +68,12 @@ private:
 
     void store(R& resource, T&& value) const
     {
-        ModelField<T>& field = resource.*m_Member;
+        ModelField<T>& field = resource.*m_member;
         field.value = std::move(value);
         field.isSet = true;
     }
 
-    ModelField<T> R::*m_Member;
+    ModelField<T> R::*m_member;
 };
 
 template <typename R, typename T>

@@ -114,7 +114,7 @@ void checkPadding(const std::string& encoded, std::size_t padStart)
 
 } // namespace
 
-ModelBase::ModelBase() : m_IsSet(false)
+ModelBase::ModelBase() : m_isSet(false)
 {
 }
 
@@ -122,7 +122,7 @@ ModelBase::~ModelBase() = default;
 
 bool ModelBase::isSet() const
 {
-    return m_IsSet;
+    return m_isSet;
 }
 
 std::string ModelBase::toString(bool value)

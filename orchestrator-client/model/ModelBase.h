@@ -141,7 +141,7 @@ private:
     template <typename T>
     static bool fromTextPart(std::shared_ptr<HttpContent> part, T& value);
 
-    bool m_IsSet;
+    bool m_isSet;
 };
 
 template <typename T>

@@ -67,23 +67,23 @@ void writeData(const HttpContent& part, std::ostream& stream)
 
 } // namespace
 
-MultipartFormData::MultipartFormData() : m_Boundary(boost::uuids::to_string(boost::uuids::random_generator()()))
+MultipartFormData::MultipartFormData() : m_boundary(boost::uuids::to_string(boost::uuids::random_generator()()))
 {
 }
 
-MultipartFormData::MultipartFormData(const std::string& boundary) : m_Boundary(boundary)
+MultipartFormData::MultipartFormData(const std::string& boundary) : m_boundary(boundary)
 {
 }
 
 void MultipartFormData::writeTo(std::ostream& stream)
 {
-    for (const auto& part : m_Contents)
+    for (const auto& part : m_contents)
     {
         checkHeaderFields(*part);
     }
-    for (const auto& part : m_Contents)
+    for (const auto& part : m_contents)
     {
-        stream << "\r\n--" << m_Boundary << "\r\n";
+        stream << "\r\n--" << m_boundary << "\r\n";
         stream << "Content-Disposition: " << part->getContentDisposition();
         if (!part->getName().empty())
         {
@@ -101,7 +101,7 @@ void MultipartFormData::writeTo(std::ostream& stream)
         stream << "\r\n";
         writeData(*part, stream);
     }
-    stream << "\r\n--" << m_Boundary << "--\r\n";
+    stream << "\r\n--" << m_boundary << "--\r\n";
 }
 
 void MultipartFormData::add(std::shared_ptr<HttpContent> content)
@@ -110,24 +110,24 @@ void MultipartFormData::add(std::shared_ptr<HttpContent> content)
     {
         throw api::ApiException(400, "MultipartFormData->add: part must not be null");
     }
-    m_ContentLookup[content->getName()] = content;
-    m_Contents.push_back(std::move(content));
+    m_contentLookup[content->getName()] = content;
+    m_contents.push_back(std::move(content));
 }
 
 std::string MultipartFormData::getBoundary() const
 {
-    return m_Boundary;
+    return m_boundary;
 }
 
 std::shared_ptr<HttpContent> MultipartFormData::getContent(const std::string& name) const
 {
-    const auto found = m_ContentLookup.find(name);
-    return found == m_ContentLookup.end() ? nullptr : found->second;
+    const auto found = m_contentLookup.find(name);
+    return found == m_contentLookup.end() ? nullptr : found->second;
 }
 
 bool MultipartFormData::hasContent(const std::string& name) const
 {
-    return m_ContentLookup.count(name) != 0;
+    return m_contentLookup.count(name) != 0;
 }
 
 } // namespace model

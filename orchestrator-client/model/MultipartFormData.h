@@ -30,9 +30,9 @@ public:
     virtual bool hasContent(const std::string& name) const;
 
 private:
-    std::string m_Boundary;
-    std::vector<std::shared_ptr<HttpContent>> m_Contents;
-    std::map<std::string, std::shared_ptr<HttpContent>> m_ContentLookup;
+    std::string m_boundary;
+    std::vector<std::shared_ptr<HttpContent>> m_contents;
+    std::map<std::string, std::shared_ptr<HttpContent>> m_contentLookup;
 };
 
 } // namespace model

@@ -7,21 +7,21 @@
 namespace orchestrator {
 namespace model {
 
-thread_local int NestingGuard::s_Depth = 0;
+thread_local int NestingGuard::s_depth = 0;
 
 NestingGuard::NestingGuard()
 {
-    if (s_Depth >= MAX_DEPTH)
+    if (s_depth >= MAX_DEPTH)
     {
         throw web::json::json_exception("Resources nested more than " + std::to_string(MAX_DEPTH) +
                                         " levels deep: a resource contains itself");
     }
-    ++s_Depth;
+    ++s_depth;
 }
 
 NestingGuard::~NestingGuard()
 {
-    --s_Depth;
+    --s_depth;
 }
 
 } // namespace model

@@ -18,7 +18,7 @@ public:
     NestingGuard& operator=(const NestingGuard&) = delete;
 
 private:
-    static thread_local int s_Depth;
+    static thread_local int s_depth;
 };
 
 } // namespace model

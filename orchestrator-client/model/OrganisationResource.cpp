@@ -8,16 +8,16 @@ namespace model {
 const FieldTable<OrganisationResource>& OrganisationResource::fields()
 {
     static const FieldTable<OrganisationResource> table(
-        field("address1", &OrganisationResource::m_Address1),
-        field("address2", &OrganisationResource::m_Address2),
-        field("city", &OrganisationResource::m_City),
-        field("country", &OrganisationResource::m_Country),
-        field("enabled", &OrganisationResource::m_Enabled),
-        field("id", &OrganisationResource::m_Id),
-        field("locality", &OrganisationResource::m_Locality),
-        field("name", &OrganisationResource::m_Name),
-        field("postalCode", &OrganisationResource::m_PostalCode),
-        field("registrationNumber", &OrganisationResource::m_RegistrationNumber));
+        field("address1", &OrganisationResource::m_address1),
+        field("address2", &OrganisationResource::m_address2),
+        field("city", &OrganisationResource::m_city),
+        field("country", &OrganisationResource::m_country),
+        field("enabled", &OrganisationResource::m_enabled),
+        field("id", &OrganisationResource::m_id),
+        field("locality", &OrganisationResource::m_locality),
+        field("name", &OrganisationResource::m_name),
+        field("postalCode", &OrganisationResource::m_postalCode),
+        field("registrationNumber", &OrganisationResource::m_registrationNumber));
     return table;
 }
 

@@ -9,9 +9,9 @@ namespace model {
 const FieldTable<PaginationResourceUserResource>& PaginationResourceUserResource::fields()
 {
     static const FieldTable<PaginationResourceUserResource> table(
-        field("data", &PaginationResourceUserResource::m_Data),
-        field("pageNumber", &PaginationResourceUserResource::m_PageNumber),
-        field("pageSize", &PaginationResourceUserResource::m_PageSize));
+        field("data", &PaginationResourceUserResource::m_data),
+        field("pageNumber", &PaginationResourceUserResource::m_pageNumber),
+        field("pageSize", &PaginationResourceUserResource::m_pageSize));
     return table;
 }
 

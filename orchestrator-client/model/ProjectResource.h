@@ -18,34 +18,34 @@ class TrustResource;
 class ProjectResource : public ResourceBase<ProjectResource>
 {
 public:
-    std::vector<std::shared_ptr<FolderResource>>& getFolders() { return m_Folders.value; }
-    void setFolders(const std::vector<std::shared_ptr<FolderResource>>& value) { m_Folders.set(value); }
-    bool foldersIsSet() const { return m_Folders.isSet; }
-    void unsetFolders() { m_Folders.unset(); }
+    std::vector<std::shared_ptr<FolderResource>>& getFolders() { return m_folders.value; }
+    void setFolders(const std::vector<std::shared_ptr<FolderResource>>& value) { m_folders.set(value); }
+    bool foldersIsSet() const { return m_folders.isSet; }
+    void unsetFolders() { m_folders.unset(); }
 
-    int64_t getId() const { return m_Id.value; }
-    void setId(int64_t value) { m_Id.set(value); }
-    bool idIsSet() const { return m_Id.isSet; }
-    void unsetId() { m_Id.unset(); }
+    int64_t getId() const { return m_id.value; }
+    void setId(int64_t value) { m_id.set(value); }
+    bool idIsSet() const { return m_id.isSet; }
+    void unsetId() { m_id.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    std::shared_ptr<TrustResource> getTrust() const { return m_Trust.value; }
-    void setTrust(const std::shared_ptr<TrustResource>& value) { m_Trust.set(value); }
-    bool trustIsSet() const { return m_Trust.isSet; }
-    void unsetTrust() { m_Trust.unset(); }
+    std::shared_ptr<TrustResource> getTrust() const { return m_trust.value; }
+    void setTrust(const std::shared_ptr<TrustResource>& value) { m_trust.set(value); }
+    bool trustIsSet() const { return m_trust.isSet; }
+    void unsetTrust() { m_trust.unset(); }
 
 private:
     friend class ResourceBase<ProjectResource>;
     static const FieldTable<ProjectResource>& fields();
 
-    ModelField<std::vector<std::shared_ptr<FolderResource>>> m_Folders;
-    ModelField<int64_t> m_Id;
-    ModelField<std::string> m_Name;
-    ModelField<std::shared_ptr<TrustResource>> m_Trust;
+    ModelField<std::vector<std::shared_ptr<FolderResource>>> m_folders;
+    ModelField<int64_t> m_id;
+    ModelField<std::string> m_name;
+    ModelField<std::shared_ptr<TrustResource>> m_trust;
 };
 
 extern template class ResourceBase<ProjectResource>;

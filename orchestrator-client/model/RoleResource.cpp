@@ -8,9 +8,9 @@ namespace model {
 const FieldTable<RoleResource>& RoleResource::fields()
 {
     static const FieldTable<RoleResource> table(
-        field("id", &RoleResource::m_Id),
-        field("name", &RoleResource::m_Name),
-        field("slug", &RoleResource::m_Slug));
+        field("id", &RoleResource::m_id),
+        field("name", &RoleResource::m_name),
+        field("slug", &RoleResource::m_slug));
     return table;
 }
 

@@ -13,28 +13,28 @@ namespace model {
 class RoleResource : public ResourceBase<RoleResource>
 {
 public:
-    int64_t getId() const { return m_Id.value; }
-    void setId(int64_t value) { m_Id.set(value); }
-    bool idIsSet() const { return m_Id.isSet; }
-    void unsetId() { m_Id.unset(); }
+    int64_t getId() const { return m_id.value; }
+    void setId(int64_t value) { m_id.set(value); }
+    bool idIsSet() const { return m_id.isSet; }
+    void unsetId() { m_id.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    std::string getSlug() const { return m_Slug.value; }
-    void setSlug(const std::string& value) { m_Slug.set(value); }
-    bool slugIsSet() const { return m_Slug.isSet; }
-    void unsetSlug() { m_Slug.unset(); }
+    std::string getSlug() const { return m_slug.value; }
+    void setSlug(const std::string& value) { m_slug.set(value); }
+    bool slugIsSet() const { return m_slug.isSet; }
+    void unsetSlug() { m_slug.unset(); }
 
 private:
     friend class ResourceBase<RoleResource>;
     static const FieldTable<RoleResource>& fields();
 
-    ModelField<int64_t> m_Id;
-    ModelField<std::string> m_Name;
-    ModelField<std::string> m_Slug;
+    ModelField<int64_t> m_id;
+    ModelField<std::string> m_name;
+    ModelField<std::string> m_slug;
 };
 
 extern template class ResourceBase<RoleResource>;

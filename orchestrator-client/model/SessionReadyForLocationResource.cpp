@@ -8,9 +8,9 @@ namespace model {
 const FieldTable<SessionReadyForLocationResource>& SessionReadyForLocationResource::fields()
 {
     static const FieldTable<SessionReadyForLocationResource> table(
-        field("id", &SessionReadyForLocationResource::m_Id),
-        field("name", &SessionReadyForLocationResource::m_Name),
-        field("sessionId", &SessionReadyForLocationResource::m_SessionId));
+        field("id", &SessionReadyForLocationResource::m_id),
+        field("name", &SessionReadyForLocationResource::m_name),
+        field("sessionId", &SessionReadyForLocationResource::m_sessionId));
     return table;
 }
 

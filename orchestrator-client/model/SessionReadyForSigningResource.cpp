@@ -8,9 +8,9 @@ namespace model {
 const FieldTable<SessionReadyForSigningResource>& SessionReadyForSigningResource::fields()
 {
     static const FieldTable<SessionReadyForSigningResource> table(
-        field("id", &SessionReadyForSigningResource::m_Id),
-        field("name", &SessionReadyForSigningResource::m_Name),
-        field("sessionId", &SessionReadyForSigningResource::m_SessionId));
+        field("id", &SessionReadyForSigningResource::m_id),
+        field("name", &SessionReadyForSigningResource::m_name),
+        field("sessionId", &SessionReadyForSigningResource::m_sessionId));
     return table;
 }
 

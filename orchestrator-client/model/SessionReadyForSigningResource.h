@@ -13,28 +13,28 @@ namespace model {
 class SessionReadyForSigningResource : public ResourceBase<SessionReadyForSigningResource>
 {
 public:
-    int64_t getId() const { return m_Id.value; }
-    void setId(int64_t value) { m_Id.set(value); }
-    bool idIsSet() const { return m_Id.isSet; }
-    void unsetId() { m_Id.unset(); }
+    int64_t getId() const { return m_id.value; }
+    void setId(int64_t value) { m_id.set(value); }
+    bool idIsSet() const { return m_id.isSet; }
+    void unsetId() { m_id.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    std::string getSessionId() const { return m_SessionId.value; }
-    void setSessionId(const std::string& value) { m_SessionId.set(value); }
-    bool sessionIdIsSet() const { return m_SessionId.isSet; }
-    void unsetSessionId() { m_SessionId.unset(); }
+    std::string getSessionId() const { return m_sessionId.value; }
+    void setSessionId(const std::string& value) { m_sessionId.set(value); }
+    bool sessionIdIsSet() const { return m_sessionId.isSet; }
+    void unsetSessionId() { m_sessionId.unset(); }
 
 private:
     friend class ResourceBase<SessionReadyForSigningResource>;
     static const FieldTable<SessionReadyForSigningResource>& fields();
 
-    ModelField<int64_t> m_Id;
-    ModelField<std::string> m_Name;
-    ModelField<std::string> m_SessionId;
+    ModelField<int64_t> m_id;
+    ModelField<std::string> m_name;
+    ModelField<std::string> m_sessionId;
 };
 
 extern template class ResourceBase<SessionReadyForSigningResource>;

@@ -8,8 +8,8 @@ namespace model {
 const FieldTable<SignatureSessionCreateResource>& SignatureSessionCreateResource::fields()
 {
     static const FieldTable<SignatureSessionCreateResource> table(
-        field("jwt", &SignatureSessionCreateResource::m_Jwt),
-        field("sessionId", &SignatureSessionCreateResource::m_SessionId));
+        field("jwt", &SignatureSessionCreateResource::m_jwt),
+        field("sessionId", &SignatureSessionCreateResource::m_sessionId));
     return table;
 }
 

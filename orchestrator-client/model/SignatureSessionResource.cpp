@@ -9,10 +9,10 @@ namespace model {
 const FieldTable<SignatureSessionResource>& SignatureSessionResource::fields()
 {
     static const FieldTable<SignatureSessionResource> table(
-        field("completed", &SignatureSessionResource::m_Completed),
-        field("document", &SignatureSessionResource::m_Document),
-        field("token", &SignatureSessionResource::m_Token),
-        field("validated", &SignatureSessionResource::m_Validated));
+        field("completed", &SignatureSessionResource::m_completed),
+        field("document", &SignatureSessionResource::m_document),
+        field("token", &SignatureSessionResource::m_token),
+        field("validated", &SignatureSessionResource::m_validated));
     return table;
 }
 

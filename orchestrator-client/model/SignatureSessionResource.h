@@ -15,34 +15,34 @@ class DocumentResource;
 class SignatureSessionResource : public ResourceBase<SignatureSessionResource>
 {
 public:
-    bool isCompleted() const { return m_Completed.value; }
-    void setCompleted(bool value) { m_Completed.set(value); }
-    bool completedIsSet() const { return m_Completed.isSet; }
-    void unsetCompleted() { m_Completed.unset(); }
+    bool isCompleted() const { return m_completed.value; }
+    void setCompleted(bool value) { m_completed.set(value); }
+    bool completedIsSet() const { return m_completed.isSet; }
+    void unsetCompleted() { m_completed.unset(); }
 
-    std::shared_ptr<DocumentResource> getDocument() const { return m_Document.value; }
-    void setDocument(const std::shared_ptr<DocumentResource>& value) { m_Document.set(value); }
-    bool documentIsSet() const { return m_Document.isSet; }
-    void unsetDocument() { m_Document.unset(); }
+    std::shared_ptr<DocumentResource> getDocument() const { return m_document.value; }
+    void setDocument(const std::shared_ptr<DocumentResource>& value) { m_document.set(value); }
+    bool documentIsSet() const { return m_document.isSet; }
+    void unsetDocument() { m_document.unset(); }
 
-    std::string getToken() const { return m_Token.value; }
-    void setToken(const std::string& value) { m_Token.set(value); }
-    bool tokenIsSet() const { return m_Token.isSet; }
-    void unsetToken() { m_Token.unset(); }
+    std::string getToken() const { return m_token.value; }
+    void setToken(const std::string& value) { m_token.set(value); }
+    bool tokenIsSet() const { return m_token.isSet; }
+    void unsetToken() { m_token.unset(); }
 
-    bool isValidated() const { return m_Validated.value; }
-    void setValidated(bool value) { m_Validated.set(value); }
-    bool validatedIsSet() const { return m_Validated.isSet; }
-    void unsetValidated() { m_Validated.unset(); }
+    bool isValidated() const { return m_validated.value; }
+    void setValidated(bool value) { m_validated.set(value); }
+    bool validatedIsSet() const { return m_validated.isSet; }
+    void unsetValidated() { m_validated.unset(); }
 
 private:
     friend class ResourceBase<SignatureSessionResource>;
     static const FieldTable<SignatureSessionResource>& fields();
 
-    ModelField<bool> m_Completed;
-    ModelField<std::shared_ptr<DocumentResource>> m_Document;
-    ModelField<std::string> m_Token;
-    ModelField<bool> m_Validated;
+    ModelField<bool> m_completed;
+    ModelField<std::shared_ptr<DocumentResource>> m_document;
+    ModelField<std::string> m_token;
+    ModelField<bool> m_validated;
 };
 
 extern template class ResourceBase<SignatureSessionResource>;

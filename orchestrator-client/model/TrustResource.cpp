@@ -10,10 +10,10 @@ namespace model {
 const FieldTable<TrustResource>& TrustResource::fields()
 {
     static const FieldTable<TrustResource> table(
-        field("id", &TrustResource::m_Id),
-        field("name", &TrustResource::m_Name),
-        field("organisation", &TrustResource::m_Organisation),
-        field("projects", &TrustResource::m_Projects));
+        field("id", &TrustResource::m_id),
+        field("name", &TrustResource::m_name),
+        field("organisation", &TrustResource::m_organisation),
+        field("projects", &TrustResource::m_projects));
     return table;
 }
 

@@ -8,8 +8,8 @@ namespace model {
 const FieldTable<UpdateResource>& UpdateResource::fields()
 {
     static const FieldTable<UpdateResource> table(
-        field("required", &UpdateResource::m_Required),
-        field("url", &UpdateResource::m_Url));
+        field("required", &UpdateResource::m_required),
+        field("url", &UpdateResource::m_url));
     return table;
 }
 

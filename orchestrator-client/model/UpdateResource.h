@@ -12,22 +12,22 @@ namespace model {
 class UpdateResource : public ResourceBase<UpdateResource>
 {
 public:
-    bool isRequired() const { return m_Required.value; }
-    void setRequired(bool value) { m_Required.set(value); }
-    bool requiredIsSet() const { return m_Required.isSet; }
-    void unsetRequired() { m_Required.unset(); }
+    bool isRequired() const { return m_required.value; }
+    void setRequired(bool value) { m_required.set(value); }
+    bool requiredIsSet() const { return m_required.isSet; }
+    void unsetRequired() { m_required.unset(); }
 
-    std::string getUrl() const { return m_Url.value; }
-    void setUrl(const std::string& value) { m_Url.set(value); }
-    bool urlIsSet() const { return m_Url.isSet; }
-    void unsetUrl() { m_Url.unset(); }
+    std::string getUrl() const { return m_url.value; }
+    void setUrl(const std::string& value) { m_url.set(value); }
+    bool urlIsSet() const { return m_url.isSet; }
+    void unsetUrl() { m_url.unset(); }
 
 private:
     friend class ResourceBase<UpdateResource>;
     static const FieldTable<UpdateResource>& fields();
 
-    ModelField<bool> m_Required;
-    ModelField<std::string> m_Url;
+    ModelField<bool> m_required;
+    ModelField<std::string> m_url;
 };
 
 extern template class ResourceBase<UpdateResource>;

@@ -8,11 +8,11 @@ namespace model {
 const FieldTable<UserCreateRequest>& UserCreateRequest::fields()
 {
     static const FieldTable<UserCreateRequest> table(
-        field("email", &UserCreateRequest::m_Email),
-        field("name", &UserCreateRequest::m_Name),
-        field("organisationId", &UserCreateRequest::m_OrganisationId),
-        field("roleId", &UserCreateRequest::m_RoleId),
-        field("telephone", &UserCreateRequest::m_Telephone));
+        field("email", &UserCreateRequest::m_email),
+        field("name", &UserCreateRequest::m_name),
+        field("organisationId", &UserCreateRequest::m_organisationId),
+        field("roleId", &UserCreateRequest::m_roleId),
+        field("telephone", &UserCreateRequest::m_telephone));
     return table;
 }
 

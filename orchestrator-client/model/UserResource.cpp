@@ -10,16 +10,16 @@ namespace model {
 const FieldTable<UserResource>& UserResource::fields()
 {
     static const FieldTable<UserResource> table(
-        field("downloadedDesktopApplication", &UserResource::m_DownloadedDesktopApplication),
-        field("email", &UserResource::m_Email),
-        field("enabled", &UserResource::m_Enabled),
-        field("name", &UserResource::m_Name),
-        field("organisation", &UserResource::m_Organisation),
-        field("readInstructions", &UserResource::m_ReadInstructions),
-        field("role", &UserResource::m_Role),
-        field("signedDocument", &UserResource::m_SignedDocument),
-        field("telephone", &UserResource::m_Telephone),
-        field("uid", &UserResource::m_Uid));
+        field("downloadedDesktopApplication", &UserResource::m_downloadedDesktopApplication),
+        field("email", &UserResource::m_email),
+        field("enabled", &UserResource::m_enabled),
+        field("name", &UserResource::m_name),
+        field("organisation", &UserResource::m_organisation),
+        field("readInstructions", &UserResource::m_readInstructions),
+        field("role", &UserResource::m_role),
+        field("signedDocument", &UserResource::m_signedDocument),
+        field("telephone", &UserResource::m_telephone),
+        field("uid", &UserResource::m_uid));
     return table;
 }
 

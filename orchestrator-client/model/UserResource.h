@@ -16,70 +16,70 @@ class RoleResource;
 class UserResource : public ResourceBase<UserResource>
 {
 public:
-    bool isDownloadedDesktopApplication() const { return m_DownloadedDesktopApplication.value; }
-    void setDownloadedDesktopApplication(bool value) { m_DownloadedDesktopApplication.set(value); }
-    bool downloadedDesktopApplicationIsSet() const { return m_DownloadedDesktopApplication.isSet; }
-    void unsetDownloadedDesktopApplication() { m_DownloadedDesktopApplication.unset(); }
+    bool isDownloadedDesktopApplication() const { return m_downloadedDesktopApplication.value; }
+    void setDownloadedDesktopApplication(bool value) { m_downloadedDesktopApplication.set(value); }
+    bool downloadedDesktopApplicationIsSet() const { return m_downloadedDesktopApplication.isSet; }
+    void unsetDownloadedDesktopApplication() { m_downloadedDesktopApplication.unset(); }
 
-    std::string getEmail() const { return m_Email.value; }
-    void setEmail(const std::string& value) { m_Email.set(value); }
-    bool emailIsSet() const { return m_Email.isSet; }
-    void unsetEmail() { m_Email.unset(); }
+    std::string getEmail() const { return m_email.value; }
+    void setEmail(const std::string& value) { m_email.set(value); }
+    bool emailIsSet() const { return m_email.isSet; }
+    void unsetEmail() { m_email.unset(); }
 
-    bool isEnabled() const { return m_Enabled.value; }
-    void setEnabled(bool value) { m_Enabled.set(value); }
-    bool enabledIsSet() const { return m_Enabled.isSet; }
-    void unsetEnabled() { m_Enabled.unset(); }
+    bool isEnabled() const { return m_enabled.value; }
+    void setEnabled(bool value) { m_enabled.set(value); }
+    bool enabledIsSet() const { return m_enabled.isSet; }
+    void unsetEnabled() { m_enabled.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    std::shared_ptr<OrganisationResource> getOrganisation() const { return m_Organisation.value; }
-    void setOrganisation(const std::shared_ptr<OrganisationResource>& value) { m_Organisation.set(value); }
-    bool organisationIsSet() const { return m_Organisation.isSet; }
-    void unsetOrganisation() { m_Organisation.unset(); }
+    std::shared_ptr<OrganisationResource> getOrganisation() const { return m_organisation.value; }
+    void setOrganisation(const std::shared_ptr<OrganisationResource>& value) { m_organisation.set(value); }
+    bool organisationIsSet() const { return m_organisation.isSet; }
+    void unsetOrganisation() { m_organisation.unset(); }
 
-    bool isReadInstructions() const { return m_ReadInstructions.value; }
-    void setReadInstructions(bool value) { m_ReadInstructions.set(value); }
-    bool readInstructionsIsSet() const { return m_ReadInstructions.isSet; }
-    void unsetReadInstructions() { m_ReadInstructions.unset(); }
+    bool isReadInstructions() const { return m_readInstructions.value; }
+    void setReadInstructions(bool value) { m_readInstructions.set(value); }
+    bool readInstructionsIsSet() const { return m_readInstructions.isSet; }
+    void unsetReadInstructions() { m_readInstructions.unset(); }
 
-    std::shared_ptr<RoleResource> getRole() const { return m_Role.value; }
-    void setRole(const std::shared_ptr<RoleResource>& value) { m_Role.set(value); }
-    bool roleIsSet() const { return m_Role.isSet; }
-    void unsetRole() { m_Role.unset(); }
+    std::shared_ptr<RoleResource> getRole() const { return m_role.value; }
+    void setRole(const std::shared_ptr<RoleResource>& value) { m_role.set(value); }
+    bool roleIsSet() const { return m_role.isSet; }
+    void unsetRole() { m_role.unset(); }
 
-    bool isSignedDocument() const { return m_SignedDocument.value; }
-    void setSignedDocument(bool value) { m_SignedDocument.set(value); }
-    bool signedDocumentIsSet() const { return m_SignedDocument.isSet; }
-    void unsetSignedDocument() { m_SignedDocument.unset(); }
+    bool isSignedDocument() const { return m_signedDocument.value; }
+    void setSignedDocument(bool value) { m_signedDocument.set(value); }
+    bool signedDocumentIsSet() const { return m_signedDocument.isSet; }
+    void unsetSignedDocument() { m_signedDocument.unset(); }
 
-    std::string getTelephone() const { return m_Telephone.value; }
-    void setTelephone(const std::string& value) { m_Telephone.set(value); }
-    bool telephoneIsSet() const { return m_Telephone.isSet; }
-    void unsetTelephone() { m_Telephone.unset(); }
+    std::string getTelephone() const { return m_telephone.value; }
+    void setTelephone(const std::string& value) { m_telephone.set(value); }
+    bool telephoneIsSet() const { return m_telephone.isSet; }
+    void unsetTelephone() { m_telephone.unset(); }
 
-    std::string getUid() const { return m_Uid.value; }
-    void setUid(const std::string& value) { m_Uid.set(value); }
-    bool uidIsSet() const { return m_Uid.isSet; }
-    void unsetUid() { m_Uid.unset(); }
+    std::string getUid() const { return m_uid.value; }
+    void setUid(const std::string& value) { m_uid.set(value); }
+    bool uidIsSet() const { return m_uid.isSet; }
+    void unsetUid() { m_uid.unset(); }
 
 private:
     friend class ResourceBase<UserResource>;
     static const FieldTable<UserResource>& fields();
 
-    ModelField<bool> m_DownloadedDesktopApplication;
-    ModelField<std::string> m_Email;
-    ModelField<bool> m_Enabled;
-    ModelField<std::string> m_Name;
-    ModelField<std::shared_ptr<OrganisationResource>> m_Organisation;
-    ModelField<bool> m_ReadInstructions;
-    ModelField<std::shared_ptr<RoleResource>> m_Role;
-    ModelField<bool> m_SignedDocument;
-    ModelField<std::string> m_Telephone;
-    ModelField<std::string> m_Uid;
+    ModelField<bool> m_downloadedDesktopApplication;
+    ModelField<std::string> m_email;
+    ModelField<bool> m_enabled;
+    ModelField<std::string> m_name;
+    ModelField<std::shared_ptr<OrganisationResource>> m_organisation;
+    ModelField<bool> m_readInstructions;
+    ModelField<std::shared_ptr<RoleResource>> m_role;
+    ModelField<bool> m_signedDocument;
+    ModelField<std::string> m_telephone;
+    ModelField<std::string> m_uid;
 };
 
 extern template class ResourceBase<UserResource>;

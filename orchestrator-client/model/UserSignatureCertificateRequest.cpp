@@ -8,9 +8,9 @@ namespace model {
 const FieldTable<UserSignatureCertificateRequest>& UserSignatureCertificateRequest::fields()
 {
     static const FieldTable<UserSignatureCertificateRequest> table(
-        field("certificate", &UserSignatureCertificateRequest::m_Certificate),
-        field("email", &UserSignatureCertificateRequest::m_Email),
-        field("userUid", &UserSignatureCertificateRequest::m_UserUid));
+        field("certificate", &UserSignatureCertificateRequest::m_certificate),
+        field("email", &UserSignatureCertificateRequest::m_email),
+        field("userUid", &UserSignatureCertificateRequest::m_userUid));
     return table;
 }
 

@@ -8,8 +8,8 @@ namespace model {
 const FieldTable<UserSignatureCertificateResource>& UserSignatureCertificateResource::fields()
 {
     static const FieldTable<UserSignatureCertificateResource> table(
-        field("certificate", &UserSignatureCertificateResource::m_Certificate),
-        field("uid", &UserSignatureCertificateResource::m_Uid));
+        field("certificate", &UserSignatureCertificateResource::m_certificate),
+        field("uid", &UserSignatureCertificateResource::m_uid));
     return table;
 }
 

@@ -12,22 +12,22 @@ namespace model {
 class UserSignatureCertificateResource : public ResourceBase<UserSignatureCertificateResource>
 {
 public:
-    std::string getCertificate() const { return m_Certificate.value; }
-    void setCertificate(const std::string& value) { m_Certificate.set(value); }
-    bool certificateIsSet() const { return m_Certificate.isSet; }
-    void unsetCertificate() { m_Certificate.unset(); }
+    std::string getCertificate() const { return m_certificate.value; }
+    void setCertificate(const std::string& value) { m_certificate.set(value); }
+    bool certificateIsSet() const { return m_certificate.isSet; }
+    void unsetCertificate() { m_certificate.unset(); }
 
-    std::string getUid() const { return m_Uid.value; }
-    void setUid(const std::string& value) { m_Uid.set(value); }
-    bool uidIsSet() const { return m_Uid.isSet; }
-    void unsetUid() { m_Uid.unset(); }
+    std::string getUid() const { return m_uid.value; }
+    void setUid(const std::string& value) { m_uid.set(value); }
+    bool uidIsSet() const { return m_uid.isSet; }
+    void unsetUid() { m_uid.unset(); }
 
 private:
     friend class ResourceBase<UserSignatureCertificateResource>;
     static const FieldTable<UserSignatureCertificateResource>& fields();
 
-    ModelField<std::string> m_Certificate;
-    ModelField<std::string> m_Uid;
+    ModelField<std::string> m_certificate;
+    ModelField<std::string> m_uid;
 };
 
 extern template class ResourceBase<UserSignatureCertificateResource>;

@@ -8,12 +8,12 @@ namespace model {
 const FieldTable<UserUpdateRequest>& UserUpdateRequest::fields()
 {
     static const FieldTable<UserUpdateRequest> table(
-        field("email", &UserUpdateRequest::m_Email),
-        field("enabled", &UserUpdateRequest::m_Enabled),
-        field("name", &UserUpdateRequest::m_Name),
-        field("organisationId", &UserUpdateRequest::m_OrganisationId),
-        field("roleId", &UserUpdateRequest::m_RoleId),
-        field("telephone", &UserUpdateRequest::m_Telephone));
+        field("email", &UserUpdateRequest::m_email),
+        field("enabled", &UserUpdateRequest::m_enabled),
+        field("name", &UserUpdateRequest::m_name),
+        field("organisationId", &UserUpdateRequest::m_organisationId),
+        field("roleId", &UserUpdateRequest::m_roleId),
+        field("telephone", &UserUpdateRequest::m_telephone));
     return table;
 }
 

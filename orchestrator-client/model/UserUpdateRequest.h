@@ -13,46 +13,46 @@ namespace model {
 class UserUpdateRequest : public ResourceBase<UserUpdateRequest>
 {
 public:
-    std::string getEmail() const { return m_Email.value; }
-    void setEmail(const std::string& value) { m_Email.set(value); }
-    bool emailIsSet() const { return m_Email.isSet; }
-    void unsetEmail() { m_Email.unset(); }
+    std::string getEmail() const { return m_email.value; }
+    void setEmail(const std::string& value) { m_email.set(value); }
+    bool emailIsSet() const { return m_email.isSet; }
+    void unsetEmail() { m_email.unset(); }
 
-    bool isEnabled() const { return m_Enabled.value; }
-    void setEnabled(bool value) { m_Enabled.set(value); }
-    bool enabledIsSet() const { return m_Enabled.isSet; }
-    void unsetEnabled() { m_Enabled.unset(); }
+    bool isEnabled() const { return m_enabled.value; }
+    void setEnabled(bool value) { m_enabled.set(value); }
+    bool enabledIsSet() const { return m_enabled.isSet; }
+    void unsetEnabled() { m_enabled.unset(); }
 
-    std::string getName() const { return m_Name.value; }
-    void setName(const std::string& value) { m_Name.set(value); }
-    bool nameIsSet() const { return m_Name.isSet; }
-    void unsetName() { m_Name.unset(); }
+    std::string getName() const { return m_name.value; }
+    void setName(const std::string& value) { m_name.set(value); }
+    bool nameIsSet() const { return m_name.isSet; }
+    void unsetName() { m_name.unset(); }
 
-    int64_t getOrganisationId() const { return m_OrganisationId.value; }
-    void setOrganisationId(int64_t value) { m_OrganisationId.set(value); }
-    bool organisationIdIsSet() const { return m_OrganisationId.isSet; }
-    void unsetOrganisationId() { m_OrganisationId.unset(); }
+    int64_t getOrganisationId() const { return m_organisationId.value; }
+    void setOrganisationId(int64_t value) { m_organisationId.set(value); }
+    bool organisationIdIsSet() const { return m_organisationId.isSet; }
+    void unsetOrganisationId() { m_organisationId.unset(); }
 
-    int64_t getRoleId() const { return m_RoleId.value; }
-    void setRoleId(int64_t value) { m_RoleId.set(value); }
-    bool roleIdIsSet() const { return m_RoleId.isSet; }
-    void unsetRoleId() { m_RoleId.unset(); }
+    int64_t getRoleId() const { return m_roleId.value; }
+    void setRoleId(int64_t value) { m_roleId.set(value); }
+    bool roleIdIsSet() const { return m_roleId.isSet; }
+    void unsetRoleId() { m_roleId.unset(); }
 
-    std::string getTelephone() const { return m_Telephone.value; }
-    void setTelephone(const std::string& value) { m_Telephone.set(value); }
-    bool telephoneIsSet() const { return m_Telephone.isSet; }
-    void unsetTelephone() { m_Telephone.unset(); }
+    std::string getTelephone() const { return m_telephone.value; }
+    void setTelephone(const std::string& value) { m_telephone.set(value); }
+    bool telephoneIsSet() const { return m_telephone.isSet; }
+    void unsetTelephone() { m_telephone.unset(); }
 
 private:
     friend class ResourceBase<UserUpdateRequest>;
     static const FieldTable<UserUpdateRequest>& fields();
 
-    ModelField<std::string> m_Email;
-    ModelField<bool> m_Enabled;
-    ModelField<std::string> m_Name;
-    ModelField<int64_t> m_OrganisationId;
-    ModelField<int64_t> m_RoleId;
-    ModelField<std::string> m_Telephone;
+    ModelField<std::string> m_email;
+    ModelField<bool> m_enabled;
+    ModelField<std::string> m_name;
+    ModelField<int64_t> m_organisationId;
+    ModelField<int64_t> m_roleId;
+    ModelField<std::string> m_telephone;
 };
 
 extern template class ResourceBase<UserUpdateRequest>;

@@ -33,9 +33,9 @@ namespace {
 class RefusingPort
 {
 public:
-    RefusingPort() : m_Socket(::socket(AF_INET, SOCK_STREAM, 0))
+    RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
     {
-        if (m_Socket < 0)
+        if (m_socket < 0)
         {
             throw std::runtime_error("socket() failed");
         }
@@ -43,23 +43,23 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        if (::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         {
-            ::close(m_Socket);
+            ::close(m_socket);
             throw std::runtime_error("binding a loopback port failed");
         }
-        m_Port = ntohs(address.sin_port);
+        m_port = ntohs(address.sin_port);
     }
-    ~RefusingPort() { ::close(m_Socket); }
+    ~RefusingPort() { ::close(m_socket); }
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
 
-    int port() const { return m_Port; }
+    int port() const { return m_port; }
 
 private:
-    int m_Socket;
-    int m_Port = 0;
+    int m_socket;
+    int m_port = 0;
 };
 
 // Points SSL_CERT_FILE elsewhere for one scope.
@@ -69,15 +69,15 @@ public:
     explicit TrustOverride(const std::string& caFile)
     {
         const char* previous = std::getenv("SSL_CERT_FILE");
-        m_HadPrevious = previous != nullptr;
-        m_Previous = m_HadPrevious ? previous : "";
+        m_hadPrevious = previous != nullptr;
+        m_previous = m_hadPrevious ? previous : "";
         ::setenv("SSL_CERT_FILE", caFile.c_str(), 1);
     }
     ~TrustOverride()
     {
-        if (m_HadPrevious)
+        if (m_hadPrevious)
         {
-            ::setenv("SSL_CERT_FILE", m_Previous.c_str(), 1);
+            ::setenv("SSL_CERT_FILE", m_previous.c_str(), 1);
         }
         else
         {
@@ -88,8 +88,8 @@ public:
     TrustOverride& operator=(const TrustOverride&) = delete;
 
 private:
-    bool m_HadPrevious = false;
-    std::string m_Previous;
+    bool m_hadPrevious = false;
+    std::string m_previous;
 };
 
 std::shared_ptr<HttpContent> filePart()

@@ -46,13 +46,13 @@ std::string written(MultipartFormData& body)
 class UnseekableBuffer : public std::streambuf
 {
 public:
-    explicit UnseekableBuffer(std::string text) : m_Text(std::move(text))
+    explicit UnseekableBuffer(std::string text) : m_text(std::move(text))
     {
-        setg(&m_Text[0], &m_Text[0], &m_Text[0] + m_Text.size());
+        setg(&m_text[0], &m_text[0], &m_text[0] + m_text.size());
     }
 
 private:
-    std::string m_Text;
+    std::string m_text;
 };
 
 } // namespace

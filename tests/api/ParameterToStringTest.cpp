@@ -25,11 +25,11 @@ protected:
 class GlobalLocaleGuard
 {
 public:
-    explicit GlobalLocaleGuard(const std::locale& locale) : m_Previous(std::locale::global(locale)) {}
-    ~GlobalLocaleGuard() { std::locale::global(m_Previous); }
+    explicit GlobalLocaleGuard(const std::locale& locale) : m_previous(std::locale::global(locale)) {}
+    ~GlobalLocaleGuard() { std::locale::global(m_previous); }
 
 private:
-    std::locale m_Previous;
+    std::locale m_previous;
 };
 
 } // namespace

@@ -41,15 +41,15 @@ public:
     {
         if (const char* previous = std::getenv("SSL_CERT_FILE"))
         {
-            m_Previous = previous;
+            m_previous = previous;
         }
         ::setenv("SSL_CERT_FILE", path.c_str(), 1);
     }
     ~TrustFile()
     {
-        if (m_Previous)
+        if (m_previous)
         {
-            ::setenv("SSL_CERT_FILE", m_Previous->c_str(), 1);
+            ::setenv("SSL_CERT_FILE", m_previous->c_str(), 1);
         }
         else
         {
@@ -60,7 +60,7 @@ public:
     TrustFile& operator=(const TrustFile&) = delete;
 
 private:
-    std::optional<std::string> m_Previous;
+    std::optional<std::string> m_previous;
 };
 
 Owned<X509> readCertificate(const std::string& path)
