@@ -3,8 +3,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
-namespace {
-
+// Not in an unnamed namespace: wxIMPLEMENT_APP defines wxGetApp() for the class, unused here.
 class MinimalFrameApp : public wxApp
 {
 public:
@@ -16,7 +15,5 @@ public:
         return true;
     }
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP(MinimalFrameApp);

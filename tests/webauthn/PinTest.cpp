@@ -19,8 +19,6 @@ void PrintTo(const PinCase& pinCase, std::ostream* out)
     *out << "PIN protocol " << pinCase.protocol;
 }
 
-}  // namespace
-
 class PinProtocolTest : public WebauthnTest, public ::testing::WithParamInterface<PinCase> {};
 
 TEST_P(PinProtocolTest, RightPinVerifiesTheUserForCredentialAndAssertion)
@@ -126,3 +124,5 @@ TEST_F(WebauthnTest, AssertionWithoutPinOnAPinDeviceHasPresenceOnly)
     EXPECT_EQ(assertion.authenticatorData.storage[32] & 0x05, 0x01);
     EXPECT_EQ(authenticator.pinChecks(), 0u);
 }
+
+}  // namespace
