@@ -202,7 +202,7 @@ public:
             else
             {
                 // A program switches trust files now and then (its tests do): the last few stay.
-                if (m_files.size() == kFilesKept)
+                if (m_files.size() == FILES_KEPT)
                 {
                     m_files.erase(m_files.begin());
                 }
@@ -242,7 +242,7 @@ public:
     }
 
 private:
-    static constexpr size_t kFilesKept = 4;
+    static constexpr size_t FILES_KEPT = 4;
 
     struct File
     {
