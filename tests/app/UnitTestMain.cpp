@@ -22,6 +22,6 @@ int main(int argc, char** argv)
     if (!toolkit.IsOk()) {
         return 1;
     }
-    wxTheApp->SetAppName(APP_NAME);
+    wxAppConsole::GetInstance()->SetAppName(APP_NAME);
     return RUN_ALL_TESTS();
 }
