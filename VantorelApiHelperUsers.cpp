@@ -44,13 +44,12 @@ constexpr int MAX_USER_PAGES = 1000;
     throw msg_exception(ToUtf8(text));
 }
 
-// The page after the answered one, as the service numbers it; a number that is missing, does
-// not move on, or reaches the cap ends the search.
+// The page after the answered one, as the service numbers it; a number that does not move on,
+// or reaches the cap, ends the search.
 int NextUserPage(const PaginationResourceUserResource& page, int requested)
 {
-    if (!page.pageNumberIsSet()) {
-        StopUserSearch(_("The user list from the server has no page number; the search was stopped."));
-    }
+    // A page without "pageNumber" reads as page 0: the next request is for page 1, and a later
+    // page without one repeats page 0.
     const int answered = page.getPageNumber();
     if (answered < requested) {
         StopUserSearch(

@@ -1,7 +1,7 @@
 // The first byte is the output capacity, the rest the text. Whatever the input: no access
 // outside the buffers, and the decoder's answer is consistent: an accepted text is the
-// canonical encoding of what it decoded to, a too-small buffer reports the full length, and a
-// refused text writes nothing.
+// canonical encoding of what it decoded to, bare or padded with "=" to a whole group of four,
+// a too-small buffer reports the full length, and a refused text writes nothing.
 #include "FuzzInput.h"
 #include "webauthn.h"
 
@@ -20,7 +20,10 @@ void checkRoundTrip(const char* text, std::size_t textLength, const std::uint8_t
     std::vector<char> encoded(textLength + 1);
     std::size_t encodedLength = encoded.size();
     check(webauthn_base64_url_encode(bytes, byteCount, encoded.data(), &encodedLength) == 0);
-    check(encodedLength == textLength && std::memcmp(encoded.data(), text, textLength) == 0);
+    check(encodedLength <= textLength && std::memcmp(encoded.data(), text, encodedLength) == 0);
+    const std::string_view padding(text + encodedLength, textLength - encodedLength);
+    const std::size_t completingGroup = (4 - encodedLength % 4) % 4;
+    check(padding.empty() || padding == std::string_view("==", completingGroup));
 }
 
 }  // namespace

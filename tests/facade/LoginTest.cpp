@@ -406,9 +406,10 @@ TEST_F(LoginTest, CredentialIdsMustDecodeWholeAndFit)
         const char* expected;  // empty: the authenticator is asked
     } cases[] = {
         {"512 bytes", fits, ""},
+        {"512 bytes, padded", fits + "=", ""},
         {"513 bytes", tooLong, "Failed to decode credential."},
         {"standard Base64", "+/+/", "Failed to decode credential."},
-        {"padded", base64Url(credentialId) + "=", "Failed to decode credential."},
+        {"padded past the group", fits + "==", "Failed to decode credential."},
         {"empty", "", "Failed to add credential."},
     };
     for (const auto& testCase : cases) {
@@ -420,7 +421,7 @@ TEST_F(LoginTest, CredentialIdsMustDecodeWholeAndFit)
         scriptTokenAnswer();
         if (std::string(testCase.expected).empty()) {
             api.Login(EMAIL, 0);
-            EXPECT_EQ(authenticator.assertionRequests().back().allowList.back(), Bytes(512, 0x33));
+            EXPECT_EQ(authenticator.assertionRequests().back().allowList.back(), Bytes(512, 0x33)) << testCase.name;
         } else {
             EXPECT_EQ(messageOf([&] { api.Login(EMAIL, 0); }), testCase.expected) << testCase.name;
             EXPECT_EQ(authenticator.assertionRequests().size(), asked) << testCase.name;

@@ -91,14 +91,59 @@ TEST_F(UserLookupTest, ServerThatRepeatsAPageCannotHoldTheSearch)
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
-TEST_F(UserLookupTest, PageWithoutNumberOrAtTheCapEndsTheSearch)
+// A page without "pageNumber" reads as page 0: the search asks for page 1 next, and a second
+// page without a number repeats page 0.
+TEST_F(UserLookupTest, PageWithoutNumberReadsAsPageZero)
+{
+    struct Row {
+        const char* name;
+        std::vector<vantorel::testing::ScriptedResponse> answers;
+        std::string uid;
+        std::string message;  // empty: the search ends without an error
+    };
+    const Row rows[] = {
+        {"found on the next page",
+         {page(-1, {userJson("bo@example.org", "u-2")}), page(-1, {userJson("ana.lee@example.org", "u-3")})},
+         "u-3",
+         ""},
+        {"empty next page", {page(-1, {userJson("bo@example.org", "u-2")}), page(-1, {})}, "", ""},
+        {"numbered next page",
+         {page(-1, {userJson("bo@example.org", "u-2")}), page(1, {userJson("cy@example.org", "u-3")}), page(2, {})},
+         "",
+         ""},
+        {"next page without a number again",
+         {page(-1, {userJson("bo@example.org", "u-2")}), page(-1, {userJson("cy@example.org", "u-3")})},
+         "",
+         "The user list from the server repeats page 0; the search was stopped."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.reset();
+        server.script("GET", USERS_PATH, row.answers);
+
+        if (row.message.empty()) {
+            std::string uid;
+            EXPECT_NO_THROW(uid = api.GetUserUUID("ana.lee@example.org"));
+            EXPECT_EQ(uid, row.uid);
+        } else {
+            EXPECT_EQ(messageOf([&] { api.GetUserUUID("ana.lee@example.org"); }), row.message);
+        }
+
+        std::vector<std::string> expected;
+        for (std::size_t index = 0; index < row.answers.size(); ++index) {
+            expected.push_back("GET /api/v1/users?page=" + std::to_string(index) + "&sort=email");
+        }
+        EXPECT_EQ(requestedTargets(), expected);
+    }
+}
+
+TEST_F(UserLookupTest, PageAtTheCapEndsTheSearch)
 {
     struct Row {
         int number;
         std::string message;
     };
     const Row rows[] = {
-        {-1, "The user list from the server has no page number; the search was stopped."},
         {999, "The user list from the server is longer than 1000 pages; the search was stopped."},
         {2147483647, "The user list from the server is longer than 1000 pages; the search was stopped."},
     };

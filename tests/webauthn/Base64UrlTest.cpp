@@ -128,13 +128,48 @@ TEST(Base64UrlTest, DecodingFillsTheBufferExactlyOrReportsTheFullLength)
     EXPECT_EQ(empty.length, 0u);
 }
 
-// A credential id is never cut short at a stray character and then used: anything that is not
-// the canonical encoding of a byte string is refused, and nothing is written.
+// Some services pad their ids: the "=" that completes the last group of four carries no bits.
+TEST(Base64UrlTest, DecodingAcceptsPaddingThatCompletesTheLastGroup)
+{
+    const struct {
+        std::string text;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"Zg==", bytesOf("f")},
+        {"Zm8=", bytesOf("fo")},
+        {"Zm9vYg==", bytesOf("foob")},
+        {"Zm9vYmE=", bytesOf("fooba")},
+        {"-_8=", {0xFB, 0xFF}},
+    };
+    for (const auto& testCase : cases) {
+        const std::size_t size = testCase.bytes.size();
+        const Decoded exact = decode(testCase.text, size);
+        EXPECT_EQ(exact.result, 0) << testCase.text;
+        EXPECT_EQ(exact.length, size) << testCase.text;
+        EXPECT_EQ(exact.bytes, testCase.bytes) << testCase.text;
+
+        const Decoded oneShort = decode(testCase.text, size - 1);
+        EXPECT_EQ(oneShort.result, -1) << testCase.text;
+        EXPECT_EQ(oneShort.length, size) << testCase.text;
+    }
+}
+
+// A credential id is never cut short at a stray character and then used: anything but the
+// canonical encoding of a byte string, bare or padded, is refused, and nothing is written.
 TEST(Base64UrlTest, DecodingRefusesEverythingButCanonicalBase64Url)
 {
     const std::string refused[] = {
-        "Zm9v=",   // padding
-        "Zg==",    // padding
+        "Zm9v=",   // padding after a whole group
+        "Zm9v==",
+        "Zg=",     // padding that does not complete the group
+        "Zg===",   // more than completes it
+        "Zm8==",
+        "Z===",    // six bits make no byte, padded or not
+        "=",
+        "====",
+        "Zg==Zm8", // padding inside the text
+        "Zg==\n",
+        "Zh==",    // leftover bits must be zero, padded or not
         "Zm+v",    // standard alphabet
         "Zm/v",    // standard alphabet
         "Zm9v Yg", // whitespace

@@ -50,6 +50,20 @@ bool isCanonical(const char* text, std::size_t length)
     return (last & leftoverMask) == 0;
 }
 
+// Some services pad: one or two "=" that complete the last group of four carry no bits. Any
+// other "=" stays in the text, where the canonical check refuses it.
+std::size_t lengthWithoutPadding(const char* text, std::size_t length)
+{
+    if (length % 4 != 0) {
+        return length;
+    }
+    std::size_t end = length;
+    while (end > 0 && length - end < 2 && text[end - 1] == '=') {
+        --end;
+    }
+    return end;
+}
+
 }  // namespace
 
 extern "C" int webauthn_base64_url_encode(const void* data, size_t data_len, char* out, size_t* len)
@@ -99,7 +113,8 @@ extern "C" int webauthn_base64_url_decode(const char* text, size_t text_len, uin
     if (text == nullptr || out == nullptr || len == nullptr) {
         return -1;
     }
-    if (!isCanonical(text, text_len)) {
+    const std::size_t length = lengthWithoutPadding(text, text_len);
+    if (!isCanonical(text, length)) {
         *len = 0;
         return -1;
     }
@@ -107,7 +122,7 @@ extern "C" int webauthn_base64_url_decode(const char* text, size_t text_len, uin
     std::size_t written = 0;
     unsigned accumulator = 0;
     unsigned pendingBits = 0;
-    for (std::size_t index = 0; index < text_len; ++index) {
+    for (std::size_t index = 0; index < length; ++index) {
         accumulator = (accumulator << 6 | DECODING[static_cast<unsigned char>(text[index])]) & 0xFFFFFF;
         pendingBits += 6;
         if (pendingBits >= 8) {
