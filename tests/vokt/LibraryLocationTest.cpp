@@ -12,12 +12,13 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The current directory holds a libvokt.so (the stand-in) for the fallback to find.
+// The current directory holds a libvokt.so (a copy of the stand-in: a link there is refused)
+// for the fallback to find.
 class LibraryLocationTest : public LoaderTest {
 protected:
     LibraryLocationTest()
     {
-        std::filesystem::create_symlink(standinPath(), directoryLibrary());
+        std::filesystem::copy_file(standinPath(), directoryLibrary());
     }
 
     std::string directoryLibrary() const

@@ -63,11 +63,18 @@ std::string fileSystemPath(const std::string& path)
     return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
+// dlopen opens the file behind the descriptor, not a path that could name another file by now.
+std::string descriptorPath(const vokt::FileDescriptor& descriptor)
+{
+    return "/proc/self/fd/" + std::to_string(descriptor.get());
+}
+
+// An empty path loads nothing.
 ModuleHandle openModule(const std::string& path)
 {
     if (path.empty())
         return ModuleHandle();
-    return ModuleHandle(dlopen(fileSystemPath(path).c_str(), RTLD_LAZY | RTLD_LOCAL));
+    return ModuleHandle(dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL));
 }
 
 // The manufacturer field is 32 blank-padded bytes with no terminator: only those bytes count.
@@ -143,16 +150,15 @@ bool fileIsMissing(const std::string& path)
            == std::filesystem::file_type::not_found;
 }
 
-}  // namespace
-
-int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
+// The loading form: shownPath is the library's path for the log, loadPath what dlopen opens.
+int loadModule(void** module, CK_FUNCTION_LIST** functionList, const std::string& shownPath,
+               const std::string& loadPath)
 {
     // Any failure leaves no entry points behind: they would point into an unloaded module.
     gs_voktFunctions = {};
-    const std::string libraryPath = path != nullptr ? path : "";
-    wxLogMessage("Loading module at %s", wxString::FromUTF8(libraryPath.c_str()));
+    wxLogMessage("Loading module at %s", wxString::FromUTF8(shownPath.c_str()));
 
-    ModuleHandle handle = openModule(libraryPath);
+    ModuleHandle handle = openModule(loadPath);
     if (!handle)
         return VOKT_NOT_LOADABLE;
 
@@ -212,6 +218,14 @@ int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
     return VOKT_LOADED;
 }
 
+}  // namespace
+
+int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
+{
+    const std::string libraryPath = path != nullptr ? path : "";
+    return loadModule(module, functionList, libraryPath, libraryPath.empty() ? "" : fileSystemPath(libraryPath));
+}
+
 int iLoadLib(void** module)
 {
     const std::string primaryPath = primaryLibraryPath();
@@ -225,14 +239,15 @@ int iLoadLib(void** module)
         return result;
     const std::string fallbackPath = currentDirectory.string() + "/" + LIBRARY_FILE_NAME;
     // A shared working directory (a download folder, /tmp) may hold a library planted by
-    // someone else: it would run inside the user's client.
-    const std::string reason = vokt::whyUntrusted(currentDirectory.string(), fallbackPath);
-    if (!reason.empty()) {
+    // someone else: it would run inside the user's client. The file loaded is the file checked,
+    // held open until the load is done.
+    const vokt::TrustedFile library = vokt::openTrusted(currentDirectory.string(), LIBRARY_FILE_NAME);
+    if (!library.reason.empty()) {
         wxLogWarning("Module at %s skipped: %s.", wxString::FromUTF8(fallbackPath.c_str()),
-                     wxString::FromUTF8(reason.c_str()));
+                     wxString::FromUTF8(library.reason.c_str()));
         return VOKT_NOT_LOADABLE;
     }
-    return iLoadLib(module, &g_ptr, fallbackPath.c_str());
+    return loadModule(module, &g_ptr, fallbackPath, library.descriptor ? descriptorPath(library.descriptor) : "");
 }
 
 void releaseLib(void* module)
