@@ -11,12 +11,12 @@ bool IsControl(wxUint32 c)
     return c <= LAST_C0_CONTROL || (c >= DELETE && c <= LAST_C1_CONTROL);
 }
 
-// Line and paragraph separators, and the marks, embeddings, overrides and isolates of
-// bidirectional text.
+// Line and paragraph separators, the marks, embeddings, overrides and isolates of bidirectional
+// text (the Arabic letter mark among them), and the zero-width characters that hide text.
 bool ChangesTheLine(wxUint32 c)
 {
-    return c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 }  // namespace
