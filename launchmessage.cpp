@@ -15,6 +15,8 @@ bool IsControl(char character)
 namespace LaunchMessage {
 
 const char* const TAKEN = "OK";
+const char* const BUSY = "BUSY";
+const char* const REJECTED = "REJECTED";
 const char* const REFUSED = "REFUSED";
 
 bool Frame(const std::string& link, std::string& frame)

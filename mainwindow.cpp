@@ -26,6 +26,8 @@
 #include <wx/valtext.h>
 #include <wx/wfstream.h>
 
+#include <optional>
+
 const char* const STARTUP_DEFAULT_SERVER_URL = "https://orchestrator-demo.vantorel.com";
 
 namespace {
@@ -75,7 +77,11 @@ CMainWindow::CMainWindow(wxWindow* parent, wxWindowID id, const wxString& captio
     Create(parent, id, caption, pos, size, style);
 }
 
-CMainWindow::~CMainWindow() = default;
+CMainWindow::~CMainWindow()
+{
+    // The socket's thread may still hold the gate: no link starts in a window that is gone.
+    m_launchGate->Close();
+}
 
 bool CMainWindow::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                          const wxSize& size, long style)
@@ -97,7 +103,8 @@ void CMainWindow::Init()
     m_toolsMenu = nullptr;
     m_dialog = nullptr;
     m_closing = false;
-    m_runInProgress = false;
+    m_serverConfigured = false;
+    m_launchGate = std::make_shared<LaunchGate>();
     m_pinLocked = false;
     m_runningWorkers = 0;
     Bind(EVT_WORKER_FINISHED, &CMainWindow::OnWorkerFinished, this);
@@ -153,7 +160,10 @@ void CMainWindow::CreateControls()
 
     Bind(wxEVT_THREAD, &CMainWindow::OnWorkerEvent, this, WORKER_EVENT_ID);
 
-    m_serverUrl = ToUtf8(ServerUrlSetting::Read(STARTUP_DEFAULT_SERVER_URL));
+    const std::optional<wxString> storedUrl = ServerUrlSetting::ReadStored();
+    m_serverConfigured = storedUrl.has_value();
+    m_serverUrl = m_serverConfigured ? ToUtf8(*storedUrl) : STARTUP_DEFAULT_SERVER_URL;
+    ApplyServerRule();
     // The stored value passes the rule of the Preferences, or no run starts: a bearer must not
     // go out in clear text.
     if (ConfiguredServerIsUsable()) {
@@ -178,6 +188,7 @@ void CMainWindow::CreateControls()
 void CMainWindow::OnCloseWindow(wxCloseEvent&)
 {
     m_closing = true;
+    m_launchGate->Close();
     // The window goes away at once; it is destroyed, with its facade, only after every worker
     // that still uses it has finished.
     Hide();
@@ -251,9 +262,11 @@ void CMainWindow::OnPreferencesClick(wxCommandEvent&)
         return;
     }
     m_serverUrl = url;
+    m_serverConfigured = true;
     ServerUrlSetting::Write(dialog.GetValue());
+    ApplyServerRule();
     // A running run keeps the base URL it started with; the next run starts from the new one.
-    if (!m_runInProgress) {
+    if (!m_launchGate->IsRunInProgress()) {
         m_api.SetBaseURL(url);
     }
 }

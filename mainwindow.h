@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantorelApiHelper.h"
+#include "launchgate.h"
 #include "workerevents.h"
 
 #include <wx/bitmap.h>
@@ -58,6 +59,9 @@ public:
     void SendMessage(const wxString& text);
     // False once the window is closing: a link posted then would be dropped unseen.
     bool TakesLaunchUrls() const { return !m_closing; }
+    // Decides on any thread whether a link would start a run here; shared with the
+    // single-instance socket, which must not wait for this window's thread.
+    const std::shared_ptr<LaunchGate>& GetLaunchGate() const { return m_launchGate; }
 
     bool ParseUrlParams(const wxString& url, std::string& token, std::string& jwt, std::string& api);
     void AcceptDoc(std::shared_ptr<void>& payload);
@@ -85,7 +89,9 @@ private:
 
     void WorkerStarted();
     void OnWorkerFinished(wxThreadEvent& event);
-    void OnLaunchUrl(const wxString& url);
+    void OnLaunchUrl(const wxString& url, LaunchVerdict decided);
+    void StartRun(const wxString& url);
+    void ShowLinkNotStarted(LaunchVerdict verdict, const wxString& url);
     void OnUpdateRequired(const wxString& downloadUrl);
     void OnWaiting();
     void OnDocumentReady();
@@ -95,6 +101,9 @@ private:
     wxString PinPrompt() const;
     // False when the configured server URL fails the rule of the Preferences: no run starts then.
     bool ConfiguredServerIsUsable() const;
+    // Hands the configured server and the servers a link may name to the launch gate.
+    void ApplyServerRule();
+    // Appends a line and keeps the newest line in view.
     void AppendToPane(const wxString& html);
     void StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&));
     void EndRun();
@@ -104,8 +113,11 @@ private:
     // The configured server URL: stored in the preferences or the start-up default. Every run
     // starts from it; a link's base URL applies to its own run only.
     std::string m_serverUrl;
-    // From an accepted launch URL until its run ends; a link arriving meanwhile is not started.
-    bool m_runInProgress;
+    // True once a server URL is stored or chosen in the Preferences: links may then name that
+    // server only, no longer the built-in defaults.
+    bool m_serverConfigured;
+    // From an accepted launch URL until its run ends, a link arriving meanwhile is not started.
+    std::shared_ptr<LaunchGate> m_launchGate;
     // The base URL of the current run, and the name of its document from the ready answer
     // (written by the poll job before it posts WORKER_DOCUMENT_READY).
     std::string m_runServerUrl;

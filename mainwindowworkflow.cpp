@@ -79,7 +79,7 @@ void CMainWindow::OnWorkerEvent(wxThreadEvent& event)
     case WORKER_WAITING: OnWaiting(); break;
     case WORKER_DOCUMENT_READY: OnDocumentReady(); break;
     case WORKER_UPDATE_REQUIRED: OnUpdateRequired(event.GetString()); break;
-    case WORKER_URL_RECEIVED: OnLaunchUrl(event.GetString()); break;
+    case WORKER_URL_RECEIVED: OnLaunchUrl(event.GetString(), DecidedVerdict(event)); break;
     default: break;
     }
 }
@@ -96,34 +96,23 @@ bool CMainWindow::ParseUrlParams(const wxString& url, std::string& token, std::s
     return LaunchUrl::Parse(url, token, jwt, api);
 }
 
-void CMainWindow::OnLaunchUrl(const wxString& url)
+void CMainWindow::OnLaunchUrl(const wxString& url, LaunchVerdict decided)
 {
     // One run at a time: the running run keeps its token, bearer value, base URL and hash. A
     // link is never started by itself later: the next PIN prompt would look like this run's.
-    if (m_runInProgress) {
-        wxLogMessage("%s", "A link arrived during a signing run and was not started.");
-        AppendToPane(_("A signing run is in progress: the new link was not started. Open it again when this run has ended."));
-        return;
+    const LaunchVerdict verdict = decided == LaunchVerdict::Undecided ? m_launchGate->Admit(url) : decided;
+    if (verdict == LaunchVerdict::Started) {
+        StartRun(url);
+    } else {
+        ShowLinkNotStarted(verdict, url);
     }
-    if (!ConfiguredServerIsUsable()) {
-        AppendToPane(_("The link was not started: the configured server URL cannot be used. Please enter the server's https URL in the Preferences."));
-        return;
-    }
-    std::string token, jwt, api;
-    if (!ParseUrlParams(url, token, jwt, api)) {
-        AppendToPane(_("<br/>Failed to parse parameters."));
-        return;
-    }
-    // The link must not send the user's token to a server of the link writer's choosing.
-    if (!api.empty() && !ServerOrigin::IsTrusted(api, TrustedServerUrls())) {
-        const wxString host = wxString::FromUTF8(ServerOrigin::HostForMessage(api));
-        wxLogWarning("Link refused: it names the server %s, which is not the configured server.", host);
-        AppendToPane(wxString::Format(
-            _("The link names the server %s, which is not the configured server; the link was refused."),
-            HtmlText::Escape(host)));
-        return;
-    }
-    m_token = token;
+}
+
+void CMainWindow::StartRun(const wxString& url)
+{
+    std::string jwt, api;
+    // The gate has parsed the link already; this parse only takes its values.
+    ParseUrlParams(url, m_token, jwt, api);
     // Every run starts from the configured server; the link's base URL is for this run only.
     // Set before the bearer is stored: a base URL on another origin forgets the bearer.
     m_runServerUrl = api.empty() ? m_serverUrl : api;
@@ -134,8 +123,34 @@ void CMainWindow::OnLaunchUrl(const wxString& url)
         AppendToPane(wxString::Format("<br/>Connecting to: %s", HtmlText::Escape(wxString::FromUTF8(api))));
         AppendToPane(_("Confirm location from a registered device."));
     }
-    m_runInProgress = true;
     StartJob(&CMainWindow::AcceptDoc);
+}
+
+void CMainWindow::ShowLinkNotStarted(LaunchVerdict verdict, const wxString& url)
+{
+    switch (verdict) {
+    case LaunchVerdict::Busy:
+        wxLogMessage("%s", "A link arrived during a signing run and was not started.");
+        AppendToPane(_("A signing run is in progress: the new link was not started. Open it again when this run has ended."));
+        break;
+    case LaunchVerdict::ServerUnusable:
+        AppendToPane(_("The link was not started: the configured server URL cannot be used. Please enter the server's https URL in the Preferences."));
+        break;
+    case LaunchVerdict::Unparsable: AppendToPane(_("<br/>Failed to parse parameters.")); break;
+    case LaunchVerdict::UntrustedServer: {
+        std::string token, jwt, api;
+        ParseUrlParams(url, token, jwt, api);
+        const wxString host = wxString::FromUTF8(ServerOrigin::HostForMessage(api));
+        wxLogWarning("Link refused: it names the server %s, which is not the configured server.", host);
+        AppendToPane(wxString::Format(
+            _("The link names the server %s, which is not the configured server; the link was refused."),
+            HtmlText::Escape(host)));
+        break;
+    }
+    case LaunchVerdict::Closing:
+    case LaunchVerdict::Started:
+    case LaunchVerdict::Undecided: break;
+    }
 }
 
 void CMainWindow::OnUpdateRequired(const wxString& downloadUrl)
@@ -222,7 +237,7 @@ void CMainWindow::StartJob(void (CMainWindow::*step)(std::shared_ptr<void>&))
 
 void CMainWindow::EndRun()
 {
-    m_runInProgress = false;
+    m_launchGate->EndRun();
 }
 
 void CMainWindow::ShowWhatIsSigned()
@@ -243,12 +258,27 @@ bool CMainWindow::ConfiguredServerIsUsable() const
     return ServerOrigin::IsAcceptableServerUrl(m_serverUrl);
 }
 
+void CMainWindow::ApplyServerRule()
+{
+    m_launchGate->SetServers(m_serverUrl, TrustedServerUrls());
+}
+
 void CMainWindow::AppendToPane(const wxString& html)
 {
     m_htmlWindow->AppendToPage(wxString::Format("<br/>%s", html));
+    int pixelsPerUnitX = 0, pixelsPerUnitY = 0;
+    m_htmlWindow->GetScrollPixelsPerUnit(&pixelsPerUnitX, &pixelsPerUnitY);
+    if (pixelsPerUnitY > 0) {
+        // Past the end: the window stops at the last line.
+        m_htmlWindow->Scroll(-1, m_htmlWindow->GetVirtualSize().GetHeight() / pixelsPerUnitY);
+    }
 }
 
 std::vector<std::string> CMainWindow::TrustedServerUrls() const
 {
-    return {m_serverUrl, STARTUP_DEFAULT_SERVER_URL, VantorelApiHelper::DEFAULT_BASE_URL};
+    // A configured server replaces the built-in ones: a link may not lead elsewhere.
+    if (m_serverConfigured) {
+        return {m_serverUrl};
+    }
+    return {STARTUP_DEFAULT_SERVER_URL, VantorelApiHelper::DEFAULT_BASE_URL};
 }

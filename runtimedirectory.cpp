@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdio>
+#include <cerrno>
 
 namespace {
 
 const char* const SUBDIRECTORY = "vantorel-signer";
+// Short: the socket's path must fit a Unix socket address.
+const char* const DATA_SUBDIRECTORY = "run";
 const char* const SOCKET_NAME = "launch-url.sock";
 const char* const LOCK_NAME = "vantorel-signer.lock";
 
@@ -26,8 +27,7 @@ bool IsUsersOwnDirectory(const std::string& directory)
 
 }  // namespace
 
-std::string RuntimeDirectory::Choose(const char* xdgRuntimeDir, const std::string& dataDirectory,
-                                     const std::string& fallbackBase)
+std::string RuntimeDirectory::Choose(const char* xdgRuntimeDir, const std::string& dataDirectory)
 {
     const std::string runtime = xdgRuntimeDir != nullptr ? xdgRuntimeDir : "";
     if (IsUsersOwnDirectory(runtime)) {
@@ -36,20 +36,8 @@ std::string RuntimeDirectory::Choose(const char* xdgRuntimeDir, const std::strin
             return directory;
         }
     }
-    const std::string directory = FallbackDirectory(dataDirectory, fallbackBase);
-    return !SocketPath(directory).empty() && MakePrivate(directory) ? directory : std::string();
-}
-
-std::string RuntimeDirectory::FallbackDirectory(const std::string& dataDirectory, const std::string& fallbackBase)
-{
-    // FNV-1a: the same digest in every process and every build.
-    std::uint64_t digest = 0xcbf29ce484222325u;
-    for (const char character : dataDirectory) {
-        digest = (digest ^ static_cast<unsigned char>(character)) * 0x100000001b3u;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
-    return fallbackBase + "/" + SUBDIRECTORY + "-" + std::to_string(::getuid()) + "-" + hex;
+    const std::string directory = dataDirectory + "/" + DATA_SUBDIRECTORY;
+    return MakePrivate(directory) ? directory : std::string();
 }
 
 bool RuntimeDirectory::MakePrivate(const std::string& directory)

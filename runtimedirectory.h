@@ -3,20 +3,16 @@
 #include <string>
 
 // Where the single-instance socket and lock live: a directory that only the user can enter,
-// short enough that the socket's path always fits a Unix socket address.
+// never one in a place that other users share.
 class RuntimeDirectory
 {
 public:
     // "<XDG_RUNTIME_DIR>/vantorel-signer" when XDG_RUNTIME_DIR (may be null) is an absolute path
     // to a directory of the user's that no one else can write to and the socket path fits;
-    // otherwise the fallback directory. Either is made private first; empty when that fails
-    // (the name is taken by someone else or by a link).
-    static std::string Choose(const char* xdgRuntimeDir, const std::string& dataDirectory,
-                              const std::string& fallbackBase = "/tmp");
-
-    // "<fallbackBase>/vantorel-signer-<uid>-<digest of the data directory's path>": one client
-    // per data directory, as when the lock lived there, under a name of fixed length.
-    static std::string FallbackDirectory(const std::string& dataDirectory, const std::string& fallbackBase);
+    // otherwise "<dataDirectory>/run" inside the private data directory, even where the socket
+    // path does not fit there (the lock still works; see SocketPath). Either is made private
+    // first; empty when that fails (the name is taken by someone else or by a link).
+    static std::string Choose(const char* xdgRuntimeDir, const std::string& dataDirectory);
 
     // Creates the directory with mode 0700, or accepts an existing one that is no symbolic link
     // and belongs to the user, tightening its mode to 0700.

@@ -18,9 +18,17 @@ constexpr int PRIVATE_FILE_UMASK = 0077;
 
 wxString ServerUrlSetting::Read(const wxString& fallback)
 {
+    return ReadStored().value_or(fallback);
+}
+
+std::optional<wxString> ServerUrlSetting::ReadStored()
+{
     wxFileConfig store(wxTheApp->GetAppName(), wxEmptyString, wxEmptyString, wxEmptyString, STORE_STYLE);
     wxString url;
-    return store.Read(SERVER_URL_KEY, &url) ? url : fallback;
+    if (!store.Read(SERVER_URL_KEY, &url)) {
+        return std::nullopt;
+    }
+    return url;
 }
 
 bool ServerUrlSetting::Write(const wxString& url)

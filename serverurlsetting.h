@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include <optional>
+
 // The stored server URL, key "/Connection/ServerURL" of the per-user configuration file.
 // The file lives in a subdirectory style path so that it does not collide with the data
 // directory of the same name.
@@ -10,5 +12,7 @@ class ServerUrlSetting
 public:
     // The stored value (used unchanged, even empty), or fallback when none is stored.
     static wxString Read(const wxString& fallback);
+    // The stored value, or nothing when none is stored.
+    static std::optional<wxString> ReadStored();
     static bool Write(const wxString& url);
 };

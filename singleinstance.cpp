@@ -19,9 +19,8 @@ namespace {
 // The running client may still be starting up: it listens once its window exists.
 constexpr int CONNECT_ATTEMPTS = 50;
 constexpr std::chrono::milliseconds CONNECT_PAUSE{100};
-// The running client reads for at most READ_TIMEOUT and decides within VERDICT_TIMEOUT.
-constexpr std::chrono::seconds ANSWER_TIMEOUT =
-    LaunchUrlListener::READ_TIMEOUT + LaunchUrlListener::VERDICT_TIMEOUT + std::chrono::seconds(3);
+// The running client reads for at most READ_TIMEOUT and answers at once.
+constexpr std::chrono::seconds ANSWER_TIMEOUT = LaunchUrlListener::READ_TIMEOUT + std::chrono::seconds(3);
 
 UniqueFd ConnectWhenListening(const std::string& path)
 {
@@ -65,9 +64,13 @@ SingleInstance::Handover SingleInstance::HandOver(const std::string& link, std::
     if (!LaunchMessage::Frame(link, frame)) {
         error = "the link is not one line of at most " + std::to_string(LaunchMessage::MAX_LINE_BYTES - 1) +
                 " characters";
-        return Handover::Refused;
+        return Handover::Rejected;
     }
     const std::string path = RuntimeDirectory::SocketPath(m_directory);
+    if (path.empty()) {
+        error = "the path of the running client's socket in " + m_directory + " is too long";
+        return Handover::NoAnswer;
+    }
     const UniqueFd connection = ConnectWhenListening(path);
     if (!connection) {
         error = "no answer on " + path;
@@ -90,22 +93,40 @@ SingleInstance::Handover SingleInstance::HandOver(const std::string& link, std::
     if (answer.Line() == LaunchMessage::TAKEN) {
         return Handover::Taken;
     }
-    error = "the running client did not take the link";
-    return Handover::Refused;
+    if (answer.Line() == LaunchMessage::BUSY) {
+        error = "a signing run is in progress in the running client";
+        return Handover::Busy;
+    }
+    if (answer.Line() == LaunchMessage::REJECTED) {
+        error = "the running client does not start this link";
+        return Handover::Rejected;
+    }
+    if (answer.Line() == LaunchMessage::REFUSED) {
+        error = "the running client is closing";
+        return Handover::Refused;
+    }
+    error = "the running client gave an answer this start does not know";
+    return Handover::NoAnswer;
 }
 
-bool SingleInstance::ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler)
+SingleInstance::Listening SingleInstance::ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler)
 {
     if (!m_lock) {
         wxLogWarning("%s", "No private runtime directory: links opened later start a separate client.");
-        return false;
+        return Listening::NoDirectory;
     }
     const std::string path = RuntimeDirectory::SocketPath(m_directory);
+    if (path.empty()) {
+        // A shorter place elsewhere would be a shared one: links opened later find no client.
+        wxLogWarning("Cannot listen for links: the path of the socket in %s is too long.",
+                     wxString::FromUTF8(m_directory));
+        return Listening::PathTooLong;
+    }
     UniqueFd socket = UnixSocket::Listen(path);
     if (!socket) {
         wxLogWarning("Cannot listen for links on %s: %s", wxString::FromUTF8(path), std::strerror(errno));
-        return false;
+        return Listening::Failed;
     }
     m_listener = std::make_unique<LaunchUrlListener>(std::move(socket), std::move(handler));
-    return true;
+    return Listening::Started;
 }

@@ -12,7 +12,10 @@
 class SingleInstance
 {
 public:
-    enum class Handover { Taken, Refused, NoAnswer };
+    // What became of a later start's link: the running client started it, is busy with a run,
+    // would not start it, is closing (the link is the later start's to run), or did not answer.
+    enum class Handover { Taken, Busy, Rejected, Refused, NoAnswer };
+    enum class Listening { Started, NoDirectory, PathTooLong, Failed };
 
     // Takes the lock in the directory (see RuntimeDirectory::Choose); an empty directory means
     // there is none, and every start runs a client of its own.
@@ -28,8 +31,10 @@ public:
     // was not taken.
     Handover HandOver(const std::string& link, std::string& error) const;
 
-    // Starts taking links from later starts; false (logged) when the socket cannot be made.
-    bool ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler);
+    // Starts taking links from later starts; anything but Started is logged.
+    Listening ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler);
+
+    const std::string& Directory() const { return m_directory; }
 
 private:
     std::string m_directory;

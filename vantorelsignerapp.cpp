@@ -2,6 +2,9 @@
 
 #include "VantorelApiHelper.h"
 #include "appversion.h"
+#include "htmltext.h"
+#include "launchgate.h"
+#include "launchmessage.h"
 #include "launchurl.h"
 #include "logfilename.h"
 #include "logtostream.h"
@@ -33,6 +36,21 @@ constexpr size_t LOG_BUFFER_SIZE = 2048;
 const wxCmdLineEntryDesc COMMAND_LINE[] = {
     {wxCMD_LINE_PARAM, "url", "proto-url", "protocol url", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
+
+const char* AnswerFor(LaunchVerdict verdict)
+{
+    switch (verdict) {
+    case LaunchVerdict::Started: return LaunchMessage::TAKEN;
+    case LaunchVerdict::Busy: return LaunchMessage::BUSY;
+    // The link is not lost: the start that brought it runs a client of its own.
+    case LaunchVerdict::Closing: return LaunchMessage::REFUSED;
+    case LaunchVerdict::ServerUnusable:
+    case LaunchVerdict::Unparsable:
+    case LaunchVerdict::UntrustedServer:
+    case LaunchVerdict::Undecided: break;
+    }
+    return LaunchMessage::REJECTED;
+}
 
 // The toolkit owns image handlers once added.
 template <typename Handler>
@@ -121,15 +139,9 @@ bool VantorelVaduru::OnInit()
     auto* window = new CMainWindow(nullptr, ID_CMAINWINDOW, _(APP_NAME), wxDefaultPosition, wxSize(-1, 500),
                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->Show(true);
-    // Links arrive on the socket's thread; the GUI thread decides whether one is taken. A start
-    // that runs beside a closing client leaves the socket to that one.
+    // A start that runs beside a closing client leaves the socket to that one.
     if (m_handOverRefusal.empty()) {
-        m_singleInstance->ListenForLaunchUrls(
-            [this](const std::string& link, const std::shared_ptr<LinkVerdict>& verdict) {
-                CallAfter([this, link, verdict] {
-                    verdict->Decide([&] { return PostLaunchUrl(wxString::FromUTF8(link)); });
-                });
-            });
+        ListenForLaunchUrls(*window);
     }
     return true;
 }
@@ -163,6 +175,41 @@ bool VantorelVaduru::PostLaunchUrl(const wxString& url)
     }
     PostWorkerEvent(*window, WORKER_URL_RECEIVED, url);
     return true;
+}
+
+void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window)
+{
+    std::shared_ptr<LaunchGate> gate = window.GetLaunchGate();
+    const SingleInstance::Listening listening = m_singleInstance->ListenForLaunchUrls(
+        [this, gate](const std::string& link) { return AnswerLink(gate, link); });
+    if (listening == SingleInstance::Listening::PathTooLong) {
+        PostWorkerEvent(
+            window, WORKER_PROGRESS,
+            wxString::Format(_("Links opened while this client runs cannot reach it: the path of its socket in %s is too long. Close this client before you open the next link."),
+                             HtmlText::Escape(wxString::FromUTF8(m_singleInstance->Directory()))));
+    }
+}
+
+std::string VantorelVaduru::AnswerLink(const std::shared_ptr<LaunchGate>& gate, const std::string& link)
+{
+    // Decided here and now: the GUI thread may be busy for long (an upload waits for the
+    // service on it), and the later start must learn at once whether its link runs.
+    const LaunchVerdict verdict = gate->Admit(wxString::FromUTF8(link));
+    const bool tellWindow = verdict == LaunchVerdict::Started ||
+                            (verdict != LaunchVerdict::Closing && !m_linkNoticeQueued.exchange(true));
+    if (tellWindow) {
+        CallAfter([this, link, verdict] {
+            if (verdict != LaunchVerdict::Started) {
+                m_linkNoticeQueued = false;
+            }
+            const wxString url = wxString::FromUTF8(link);
+            wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
+            if (auto* window = dynamic_cast<CMainWindow*>(GetTopWindow())) {
+                PostDecidedLaunchUrl(*window, url, verdict);
+            }
+        });
+    }
+    return AnswerFor(verdict);
 }
 
 bool VantorelVaduru::OnCmdLineError(wxCmdLineParser&)
@@ -219,6 +266,13 @@ std::optional<int> VantorelVaduru::HandOverToRunningClient()
         // A closing client refuses links; the link is this start's to run rather than lost.
         m_handOverRefusal = error;
         return std::nullopt;
+    case SingleInstance::Handover::Busy:
+        std::cerr << "A signing run is in progress in the running " << APP_NAME
+                  << ": the link was not started. Open it again when this run has ended." << std::endl;
+        return EXIT_FAILURE;
+    case SingleInstance::Handover::Rejected:
+        std::cerr << "The running " << APP_NAME << " did not start the link: " << error << std::endl;
+        return EXIT_FAILURE;
     case SingleInstance::Handover::NoAnswer: break;
     }
     std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error << std::endl;

@@ -5,10 +5,13 @@
 #include <wx/app.h>
 #include <wx/cmdline.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 
+class CMainWindow;
+class LaunchGate;
 class SingleInstance;
 
 // The application object: start-up, the run's log file, the token layer's log sink and the
@@ -48,11 +51,18 @@ private:
     // Exit status of a start that found a client running: success when that client took the
     // link. None when the running client refused it: this start then runs a client of its own.
     std::optional<int> HandOverToRunningClient();
+    // Takes links from later starts for the window; says in its pane when none can come.
+    void ListenForLaunchUrls(CMainWindow& window);
+    // Socket thread: the answer to a later start's link, decided at once by the window's gate.
+    std::string AnswerLink(const std::shared_ptr<LaunchGate>& gate, const std::string& link);
 
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::optional<int> m_handOverStatus;
     // Why the running client did not take this start's link, when it refused it.
     std::string m_handOverRefusal;
+    // A link that was not started is waiting for the window to say so: a flood of links brings
+    // the window one notice at a time.
+    std::atomic<bool> m_linkNoticeQueued{false};
 
     wxDECLARE_CLASS(VantorelVaduru);
     wxDECLARE_NO_COPY_CLASS(VantorelVaduru);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launchgate.h"
+
 #include <wx/event.h>
 #include <wx/string.h>
 
@@ -19,6 +21,13 @@ enum EWorkerCode
 
 // Queues a worker event on the target through the toolkit's thread-safe queue; safe from any thread.
 void PostWorkerEvent(wxEvtHandler& target, EWorkerCode code, const wxString& text = wxString());
+
+// Queues WORKER_URL_RECEIVED for a link whose verdict was reached on another thread: the window
+// starts it (Started) or says why it was not started, without deciding again.
+void PostDecidedLaunchUrl(wxEvtHandler& target, const wxString& url, LaunchVerdict verdict);
+
+// The verdict a WORKER_URL_RECEIVED event carries; Undecided for a link the window must examine.
+LaunchVerdict DecidedVerdict(const wxThreadEvent& event);
 
 // Queued by every worker thread as its last touch of its window. Not a worker event: the window
 // counts it while it is closing too, and goes away once the last of its workers has ended.

@@ -5,10 +5,10 @@ set(VANTOREL_APP_SOURCES
   commandline.cpp
   controlcharacters.cpp
   htmltext.cpp
+  launchgate.cpp
   launchmessage.cpp
   launchurl.cpp
   launchurllistener.cpp
-  linkverdict.cpp
   logfilename.cpp
   logtostream.cpp
   mainwindow.cpp
@@ -16,6 +16,7 @@ set(VANTOREL_APP_SOURCES
   mainwindowworkflow.cpp
   modelessdialog.cpp
   privatefiles.cpp
+  refusalburst.cpp
   runtimedirectory.cpp
   secretentrydialog.cpp
   serverurlsetting.cpp

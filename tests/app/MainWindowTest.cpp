@@ -224,6 +224,35 @@ TEST_F(MainWindowTest, LinkNamingAForeignServerIsRefused)
     EXPECT_TRUE(m_service.requests().empty());
 }
 
+// Once a server is configured, a link may name that server only: the built-in servers are
+// trusted for links only while none is configured.
+TEST_F(MainWindowTest, LinkNamingABuiltInServerIsRefusedOnceAServerIsConfigured)
+{
+    for (const char* builtIn : {STARTUP_DEFAULT_SERVER_URL, VantorelApiHelper::DEFAULT_BASE_URL}) {
+        SCOPED_TRACE(builtIn);
+        const wxString host = wxURI(builtIn).GetServer();
+        post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F" + host);
+        EXPECT_TRUE(Contains(pane(), "The link names the server " + host + ", which is not the configured server"));
+        EXPECT_FALSE(MainWindowTestSeam::HasRunningWorkers(*m_window));
+    }
+    EXPECT_TRUE(m_service.requests().empty());
+}
+
+// After a few runs the current run's lines were below the visible part of the pane.
+TEST_F(MainWindowTest, PaneKeepsItsNewestLineInView)
+{
+    for (int line = 0; line < 60; ++line) {
+        post(WORKER_PROGRESS, wxString::Format("line %d", line));
+    }
+    const wxHtmlWindow& shown = *m_window->m_htmlWindow;
+    int unitX = 0, unitY = 0;
+    shown.GetScrollPixelsPerUnit(&unitX, &unitY);
+    ASSERT_GT(unitY, 0);
+    EXPECT_GT(shown.GetViewStart().y, 0);
+    const int visibleBottom = shown.GetViewStart().y * unitY + shown.GetClientSize().GetHeight();
+    EXPECT_GE(visibleBottom + unitY, shown.GetVirtualSize().GetHeight());
+}
+
 TEST_F(MainWindowTest, UpdateQueryWithoutAUsableAnswerIsAnUnknownError)
 {
     const StandinSession session = newSession(0);
@@ -521,6 +550,12 @@ TEST(MainWindowFirstStart, UsesTheStartupDefaultWhilePreferencesProposeTheDialog
     });
     wxWeakRef<CMainWindow> window = NewClientWindow();
     EXPECT_EQ(STARTUP_DEFAULT_SERVER_URL, window->m_api.configuration->getBaseUrl());
+    // No server configured: links may name either built-in server.
+    for (const char* builtIn : {STARTUP_DEFAULT_SERVER_URL, VantorelApiHelper::DEFAULT_BASE_URL}) {
+        const wxString link = "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F" + wxURI(builtIn).GetServer();
+        EXPECT_EQ(LaunchVerdict::Started, window->GetLaunchGate()->Admit(link)) << builtIn;
+        window->GetLaunchGate()->EndRun();
+    }
 
     wxCommandEvent click(wxEVT_MENU, wxID_PREFERENCES);
     window->ProcessWindowEvent(click);

@@ -1,3 +1,4 @@
+#include "launchmessage.h"
 #include "runtimedirectory.h"
 #include "singleinstance.h"
 
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 using vantorel::testing::TemporaryDirectory;
 
 constexpr uid_t NOBODY = 65534;
-const std::string DATA_DIRECTORY = "/home/someone/.Vantorel Vaduru";
 
 mode_t ModeOf(const fs::path& path)
 {
@@ -38,20 +38,18 @@ fs::path DirectoryOfLength(const fs::path& base, std::size_t length)
     return directory;
 }
 
-// The places a start may find in XDG_RUNTIME_DIR, and where its socket goes then.
+// The places a start may find in XDG_RUNTIME_DIR, and where its socket goes then; without a
+// usable runtime directory, the private data directory holds it.
 class RuntimeDirectoryChoice : public ::testing::Test {
 protected:
-    std::string fallback() const
-    {
-        return RuntimeDirectory::FallbackDirectory(DATA_DIRECTORY, m_fallbackBase.path().string());
-    }
+    std::string fallback() const { return m_data.path().string() + "/run"; }
 
     std::string choose(const char* xdgRuntimeDir) const
     {
-        return RuntimeDirectory::Choose(xdgRuntimeDir, DATA_DIRECTORY, m_fallbackBase.path().string());
+        return RuntimeDirectory::Choose(xdgRuntimeDir, m_data.path().string());
     }
 
-    TemporaryDirectory m_fallbackBase{"rt-fallback"};
+    TemporaryDirectory m_data{"rt-data"};
     TemporaryDirectory m_runtime{"rt-xdg"};
 };
 
@@ -86,19 +84,13 @@ TEST_F(RuntimeDirectoryChoice, UsesTheUsersRuntimeDirectoryOnlyWhenItIsPrivateAn
     }
 }
 
-// One client per data directory, as when the lock lived there: clients of two homes of one
-// user (tests side by side, for one) do not take each other's links.
-TEST(RuntimeDirectoryFallback, OneShortNamePerDataDirectory)
+// Without a runtime directory the lock and socket once lived under a predictable name in /tmp,
+// where another user could take the name first and so switch single-instance off.
+TEST_F(RuntimeDirectoryChoice, WithoutARuntimeDirectoryNothingGoesToASharedPlace)
 {
-    const std::string prefix = "/tmp/vantorel-signer-" + std::to_string(::getuid()) + "-";
-    const std::string deep = "/" + std::string(300, 'h') + "/.Vantorel Vaduru";
-    const std::string fallback = RuntimeDirectory::FallbackDirectory(DATA_DIRECTORY, "/tmp");
-    EXPECT_EQ(0u, fallback.rfind(prefix, 0)) << fallback;
-    EXPECT_EQ(prefix.size() + 16, fallback.size()) << fallback;
-    EXPECT_EQ(fallback, RuntimeDirectory::FallbackDirectory(DATA_DIRECTORY, "/tmp"));
-    EXPECT_NE(fallback, RuntimeDirectory::FallbackDirectory(DATA_DIRECTORY + "2", "/tmp"));
-    EXPECT_EQ(fallback.size(), RuntimeDirectory::FallbackDirectory(deep, "/tmp").size());
-    EXPECT_FALSE(RuntimeDirectory::SocketPath(RuntimeDirectory::FallbackDirectory(deep, "/tmp")).empty());
+    const std::string chosen = choose(nullptr);
+    EXPECT_EQ(0u, chosen.rfind(m_data.path().string() + "/", 0)) << chosen;
+    EXPECT_EQ(std::string::npos, chosen.find("/tmp/vantorel-signer-")) << chosen;
 }
 
 TEST_F(RuntimeDirectoryChoice, ExistingDirectoryOfTheUsersIsTightened)
@@ -110,16 +102,16 @@ TEST_F(RuntimeDirectoryChoice, ExistingDirectoryOfTheUsersIsTightened)
     EXPECT_EQ(S_IFDIR | S_IRWXU, ModeOf(fallback()));
 }
 
-// Someone who made the fallback name first (a link to a place of theirs, or a directory of
-// theirs) gets no socket of the user's: there is no single instance then, but no leak either.
-TEST_F(RuntimeDirectoryChoice, FallbackNameTakenByALinkIsRefused)
+// A link (or a directory of someone else's) in the directory's place gets no socket of the
+// user's: there is no single instance then, but no leak either.
+TEST_F(RuntimeDirectoryChoice, DirectoryTakenByALinkIsRefused)
 {
     fs::create_directory_symlink(m_runtime.path(), fallback());
     EXPECT_EQ("", choose(nullptr));
     EXPECT_FALSE(RuntimeDirectory::MakePrivate(fallback()));
 }
 
-TEST_F(RuntimeDirectoryChoice, FallbackNameTakenByAnotherUserIsRefused)
+TEST_F(RuntimeDirectoryChoice, DirectoryOfAnotherUserIsRefused)
 {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "giving a directory to another user needs root";
@@ -138,44 +130,52 @@ TEST(RuntimeDirectorySocketPath, NeverTruncated)
     EXPECT_TRUE(RuntimeDirectory::SocketPath("/" + std::string(300, 'd')).empty());
 }
 
-// A long HOME (no runtime directory) or a long runtime directory once made the client bind an
-// abstract name, which any local user can connect to. The socket must be a file in a private
-// directory.
-TEST_F(RuntimeDirectoryChoice, LongPathsStillGiveASocketFileInAPrivateDirectory)
+// A long runtime directory once made the client bind an abstract name, which any local user can
+// connect to. The socket must be a file in a private directory.
+TEST_F(RuntimeDirectoryChoice, LongRuntimeDirectoryStillGivesASocketFileInAPrivateDirectory)
 {
     const std::string longRuntime = DirectoryOfLength(m_runtime.path(), 200).string();
-    const std::string longHome = "/" + std::string(200, 'h') + "/.Vantorel Vaduru";
-    const struct {
-        const char* name;
-        const char* xdg;
-        std::string dataDirectory;
-    } cases[] = {
-        {"long runtime directory", longRuntime.c_str(), DATA_DIRECTORY},
-        {"long home, no runtime directory", nullptr, longHome},
-    };
-    for (const auto& c : cases) {
-        const std::string directory = RuntimeDirectory::Choose(c.xdg, c.dataDirectory, m_fallbackBase.path().string());
-        ASSERT_EQ(RuntimeDirectory::FallbackDirectory(c.dataDirectory, m_fallbackBase.path().string()), directory)
-            << c.name;
-        SingleInstance instance(directory);
-        ASSERT_FALSE(instance.IsAnotherRunning()) << c.name;
-        ASSERT_TRUE(instance.ListenForLaunchUrls([](const std::string&, const std::shared_ptr<LinkVerdict>&) {}));
+    const std::string directory = choose(longRuntime.c_str());
+    ASSERT_EQ(fallback(), directory);
+    SingleInstance instance(directory);
+    ASSERT_FALSE(instance.IsAnotherRunning());
+    ASSERT_EQ(SingleInstance::Listening::Started,
+              instance.ListenForLaunchUrls([](const std::string&) { return std::string(LaunchMessage::TAKEN); }));
 
-        EXPECT_TRUE(S_ISSOCK(ModeOf(RuntimeDirectory::SocketPath(directory)))) << c.name;
-        EXPECT_EQ(S_IFDIR | S_IRWXU, ModeOf(directory)) << c.name;
-        // The kernel's list of Unix sockets shows abstract names with a leading '@'.
-        bool listed = false;
-        std::ifstream sockets("/proc/net/unix");
-        for (std::string line; std::getline(sockets, line);) {
-            if (line.find(m_runtime.path().string()) != std::string::npos ||
-                line.find(m_fallbackBase.path().string()) != std::string::npos ||
-                line.find("hhhhhhhh") != std::string::npos) {
-                EXPECT_EQ(std::string::npos, line.find('@')) << "abstract socket: " << line;
-                listed = listed || line.find(RuntimeDirectory::SocketPath(directory)) != std::string::npos;
-            }
+    EXPECT_TRUE(S_ISSOCK(ModeOf(RuntimeDirectory::SocketPath(directory))));
+    EXPECT_EQ(S_IFDIR | S_IRWXU, ModeOf(directory));
+    // The kernel's list of Unix sockets shows abstract names with a leading '@'.
+    bool listed = false;
+    std::ifstream sockets("/proc/net/unix");
+    for (std::string line; std::getline(sockets, line);) {
+        if (line.find(m_runtime.path().string()) != std::string::npos ||
+            line.find(m_data.path().string()) != std::string::npos) {
+            EXPECT_EQ(std::string::npos, line.find('@')) << "abstract socket: " << line;
+            listed = listed || line.find(RuntimeDirectory::SocketPath(directory)) != std::string::npos;
         }
-        EXPECT_TRUE(listed) << c.name;
     }
+    EXPECT_TRUE(listed);
+}
+
+// A data directory too deep for a socket path keeps the lock, so later starts still find the
+// client and start nothing of their own, but it binds no socket anywhere else.
+TEST_F(RuntimeDirectoryChoice, DataDirectoryTooDeepForASocketKeepsTheLockAndBindsNothing)
+{
+    const std::string deepData = DirectoryOfLength(m_data.path(), 150).string();
+    const std::string directory = RuntimeDirectory::Choose(nullptr, deepData);
+    ASSERT_EQ(deepData + "/run", directory);
+    EXPECT_TRUE(RuntimeDirectory::SocketPath(directory).empty());
+
+    SingleInstance running(directory);
+    ASSERT_FALSE(running.IsAnotherRunning());
+    EXPECT_EQ(SingleInstance::Listening::PathTooLong,
+              running.ListenForLaunchUrls([](const std::string&) { return std::string(LaunchMessage::TAKEN); }));
+
+    SingleInstance later(directory);
+    EXPECT_TRUE(later.IsAnotherRunning());
+    std::string error;
+    EXPECT_EQ(SingleInstance::Handover::NoAnswer, later.HandOver("vantorel-signer://sign?token=a&jwt=b", error));
+    EXPECT_NE(std::string::npos, error.find("too long")) << error;
 }
 
 }  // namespace

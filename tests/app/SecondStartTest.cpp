@@ -1,6 +1,7 @@
 // The client program itself, started while a client of the same user runs: it hands its link
 // over the socket, reports by its exit status whether the link was taken, and shows no link on
 // its command line meanwhile.
+#include "launchmessage.h"
 #include "runtimedirectory.h"
 #include "singleinstance.h"
 #include "utf8text.h"
@@ -76,20 +77,27 @@ private:
 // A client that runs (this test) and a program started after it with the given arguments.
 class SecondStart : public ::testing::Test {
 protected:
-    void listen(bool take)
+    // Answers every link with the answer line, until answer() changes it.
+    void listen(const std::string& line)
     {
+        answer(line);
         ASSERT_FALSE(m_running.IsAnotherRunning());
-        ASSERT_TRUE(m_running.ListenForLaunchUrls(
-            [this, take](const std::string& link, const std::shared_ptr<LinkVerdict>& verdict) {
-                // The program waits for this answer: it still runs while we look at it.
-                while (m_child.load() == 0) {
-                    std::this_thread::sleep_for(1ms);
-                }
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_links.push_back(link);
-                m_commandLine = CommandLineOf(m_child.load());
-                verdict->Decide([take] { return take; });
-            }));
+        ASSERT_EQ(SingleInstance::Listening::Started, m_running.ListenForLaunchUrls([this](const std::string& link) {
+            // The program waits for this answer: it still runs while we look at it.
+            while (m_child.load() == 0) {
+                std::this_thread::sleep_for(1ms);
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_links.push_back(link);
+            m_commandLine = CommandLineOf(m_child.load());
+            return m_answer;
+        }));
+    }
+
+    void answer(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answer = line;
     }
 
     // Starts the client program with the arguments.
@@ -128,13 +136,14 @@ protected:
         RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), ToUtf8(wxStandardPaths::Get().GetUserDataDir()))};
     std::atomic<pid_t> m_child{0};
     std::mutex m_mutex;
+    std::string m_answer;
     std::vector<std::string> m_links;
     std::string m_commandLine;
 };
 
 TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
 {
-    listen(true);
+    listen(LaunchMessage::TAKEN);
     EXPECT_EQ(EXIT_SUCCESS, start({LINK}));
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
@@ -143,7 +152,7 @@ TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
 // brought it runs a client of its own.
 TEST_F(SecondStart, RefusedLinkMakesTheStartRunAClientOfItsOwn)
 {
-    listen(false);
+    listen(LaunchMessage::REFUSED);
     const pid_t child = spawn({LINK});
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     bool runsAClient = false;
@@ -158,9 +167,22 @@ TEST_F(SecondStart, RefusedLinkMakesTheStartRunAClientOfItsOwn)
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
+// A client in a signing run, or one that would not start the link, keeps it from running
+// anywhere: the start ends with a failure instead of running a client of its own.
+TEST_F(SecondStart, BusyOrRejectingClientEndsTheStartWithFailure)
+{
+    listen(LaunchMessage::BUSY);
+    for (const char* line : {LaunchMessage::BUSY, LaunchMessage::REJECTED}) {
+        SCOPED_TRACE(line);
+        answer(line);
+        EXPECT_EQ(EXIT_FAILURE, start({LINK}));
+    }
+    EXPECT_EQ(2u, links().size());
+}
+
 TEST_F(SecondStart, StartWithoutALinkSendsNothing)
 {
-    listen(true);
+    listen(LaunchMessage::TAKEN);
     EXPECT_EQ(EXIT_SUCCESS, start({}));
     EXPECT_TRUE(links().empty());
 }
@@ -168,7 +190,7 @@ TEST_F(SecondStart, StartWithoutALinkSendsNothing)
 // Every local user can read a process's command line for as long as it runs.
 TEST_F(SecondStart, CommandLineShowsNoLinkWhileTheStartRuns)
 {
-    listen(true);
+    listen(LaunchMessage::TAKEN);
     EXPECT_EQ(EXIT_SUCCESS, start({LINK, "--another", JWT}));
     ASSERT_EQ(1u, links().size());
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -3,6 +3,7 @@
 #include "singleinstance.h"
 #include "unixsocket.h"
 
+#include "LogFile.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -28,8 +30,7 @@ using namespace std::chrono_literals;
 using vantorel::testing::TemporaryDirectory;
 
 const std::string LINK = "vantorel-signer://sign?token=abc&jwt=eyJ.payload.sig";
-const std::string TAKEN = std::string(LaunchMessage::TAKEN) + "\n";
-const std::string REFUSED = std::string(LaunchMessage::REFUSED) + "\n";
+const std::string REJECTED = std::string(LaunchMessage::REJECTED) + "\n";
 
 // What a peer got back: every byte until the client closed the connection (or 30 s passed,
 // a hang guard).
@@ -48,29 +49,24 @@ std::string ReadUntilClosed(int fd)
     return received;
 }
 
-// The running client's side, with the GUI's decision scripted: links are recorded and taken
-// or refused, or left undecided.
-class SingleInstanceTest : public ::testing::Test {
+// The running client's side, with the window's answer scripted: links are recorded and
+// answered with the scripted answer, at once.
+class SingleInstanceTest : public vantorel::testing::LogFile {
 protected:
-    enum class Decision { Take, Refuse, Never };
-
     void SetUp() override
     {
+        LogFile::SetUp();
         ASSERT_FALSE(m_directory.empty());
         ASSERT_FALSE(m_running->IsAnotherRunning());
     }
 
-    void listen(Decision decision)
+    void listen(const std::string& answer)
     {
-        ASSERT_TRUE(m_running->ListenForLaunchUrls(
-            [this, decision](const std::string& link, const std::shared_ptr<LinkVerdict>& verdict) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_links.push_back(link);
-                m_pending = verdict;
-                if (decision != Decision::Never) {
-                    verdict->Decide([decision] { return decision == Decision::Take; });
-                }
-            }));
+        ASSERT_EQ(SingleInstance::Listening::Started, m_running->ListenForLaunchUrls([this, answer](const std::string& link) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_links.push_back(link);
+            return answer;
+        }));
     }
 
     std::vector<std::string> links()
@@ -100,38 +96,59 @@ protected:
         return answer;
     }
 
-    TemporaryDirectory m_base{"single-instance"};
-    std::string m_directory =
-        RuntimeDirectory::Choose(nullptr, "/home/someone/.Vantorel Vaduru", m_base.path().string());
+    // The log records that tell of refused peers, once the listener has stopped.
+    size_t refusalRecords()
+    {
+        m_running.reset();
+        const std::vector<std::string> logged = lines();
+        return static_cast<size_t>(std::count_if(logged.begin(), logged.end(), [](const std::string& line) {
+            return line.find("Link refused") != std::string::npos;
+        }));
+    }
+
+    TemporaryDirectory m_data{"single-instance"};
+    std::string m_directory = RuntimeDirectory::Choose(nullptr, m_data.path().string());
     std::mutex m_mutex;
     std::vector<std::string> m_links;
-    std::shared_ptr<LinkVerdict> m_pending;
     std::unique_ptr<SingleInstance> m_running = std::make_unique<SingleInstance>(m_directory);
 };
 
 TEST_F(SingleInstanceTest, LaterStartHandsItsLinkOverAndLearnsWhetherItWasTaken)
 {
-    listen(Decision::Take);
+    listen(LaunchMessage::TAKEN);
     std::string error;
     EXPECT_EQ(SingleInstance::Handover::Taken, handOver(LINK, error)) << error;
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
-TEST_F(SingleInstanceTest, LinkTheRunningClientRefusesIsReportedAsRefused)
+// Only a closing client (REFUSED) leaves the link to the later start; a busy one, or one that
+// would not start the link, keeps the later start from running a second client.
+TEST_F(SingleInstanceTest, EveryAnswerOfTheRunningClientHasItsOwnMeaning)
 {
-    listen(Decision::Refuse);
-    std::string error;
-    EXPECT_EQ(SingleInstance::Handover::Refused, handOver(LINK, error));
-    EXPECT_EQ("the running client did not take the link", error);
+    std::string answer;
+    ASSERT_EQ(SingleInstance::Listening::Started,
+              m_running->ListenForLaunchUrls([&answer](const std::string&) { return answer; }));
+    const std::pair<std::string, SingleInstance::Handover> cases[] = {
+        {LaunchMessage::TAKEN, SingleInstance::Handover::Taken},
+        {LaunchMessage::BUSY, SingleInstance::Handover::Busy},
+        {LaunchMessage::REJECTED, SingleInstance::Handover::Rejected},
+        {LaunchMessage::REFUSED, SingleInstance::Handover::Refused},
+        {"MAYBE", SingleInstance::Handover::NoAnswer},
+    };
+    for (const auto& [line, handover] : cases) {
+        answer = line;
+        std::string error;
+        EXPECT_EQ(handover, handOver(LINK, error)) << line;
+    }
 }
 
-TEST_F(SingleInstanceTest, OversizedFrameIsRefusedWithoutReadingItAll)
+TEST_F(SingleInstanceTest, OversizedFrameIsRejectedWithoutReadingItAll)
 {
-    listen(Decision::Take);
-    EXPECT_EQ(REFUSED, exchange(std::string(64 << 20, 'a')));
-    EXPECT_EQ(REFUSED, exchange(std::string(LaunchMessage::MAX_LINE_BYTES, 'a') + "\n"));
+    listen(LaunchMessage::TAKEN);
+    EXPECT_EQ(REJECTED, exchange(std::string(64 << 20, 'a')));
+    EXPECT_EQ(REJECTED, exchange(std::string(LaunchMessage::MAX_LINE_BYTES, 'a') + "\n"));
     // The binary header of the toolkit's IPC that once declared 4 GiB.
-    EXPECT_EQ(REFUSED, exchange(std::string("\x01\xff\xff\xff\xff", 5)));
+    EXPECT_EQ(REJECTED, exchange(std::string("\x01\xff\xff\xff\xff", 5)));
     EXPECT_TRUE(links().empty());
 
     std::string error;
@@ -140,30 +157,36 @@ TEST_F(SingleInstanceTest, OversizedFrameIsRefusedWithoutReadingItAll)
 
 TEST_F(SingleInstanceTest, LinkTooLongForOneFrameIsNotSent)
 {
-    listen(Decision::Take);
+    listen(LaunchMessage::TAKEN);
     std::string error;
-    EXPECT_EQ(SingleInstance::Handover::Refused, handOver(std::string(LaunchMessage::MAX_LINE_BYTES, 'a'), error));
+    EXPECT_EQ(SingleInstance::Handover::Rejected, handOver(std::string(LaunchMessage::MAX_LINE_BYTES, 'a'), error));
     EXPECT_TRUE(links().empty());
 }
 
-TEST_F(SingleInstanceTest, SilentPeerIsCutOffAndTheNextOneServed)
+// Idle peers were once served one after another, READ_TIMEOUT each: a few of them made a real
+// hand-over wait past its own time-out. More idle peers than are served at once now delay
+// nobody, each is cut off in the end, and the log tells of them once.
+TEST_F(SingleInstanceTest, IdlePeersDelayNoHandOverAndAreLoggedOnce)
 {
-    listen(Decision::Take);
-    const UniqueFd silent = UnixSocket::Connect(socketPath());
-    ASSERT_TRUE(silent);
-    auto later = std::async(std::launch::async, [this] {
-        std::string error;
-        return handOver(LINK, error);
-    });
-    EXPECT_EQ(REFUSED, ReadUntilClosed(silent.get()));
-    EXPECT_EQ(SingleInstance::Handover::Taken, later.get());
+    listen(LaunchMessage::TAKEN);
+    std::vector<UniqueFd> idle;
+    for (size_t peer = 0; peer < LaunchUrlListener::MAX_PEERS + 8; ++peer) {
+        idle.push_back(UnixSocket::Connect(socketPath()));
+        ASSERT_TRUE(idle.back());
+    }
+    std::string error;
+    EXPECT_EQ(SingleInstance::Handover::Taken, handOver(LINK, error)) << error;
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
+    for (const UniqueFd& peer : idle) {
+        EXPECT_EQ(REJECTED, ReadUntilClosed(peer.get()));
+    }
+    EXPECT_EQ(1u, refusalRecords());
 }
 
 // A peer that keeps sending, one byte at a time, gets no more than the read time-out in all.
 TEST_F(SingleInstanceTest, SlowPeerIsCutOffAfterTheReadTimeOut)
 {
-    listen(Decision::Take);
+    listen(LaunchMessage::TAKEN);
     const UniqueFd slow = UnixSocket::Connect(socketPath());
     ASSERT_TRUE(slow);
     std::promise<void> answered;
@@ -175,28 +198,10 @@ TEST_F(SingleInstanceTest, SlowPeerIsCutOffAfterTheReadTimeOut)
             }
         }
     });
-    EXPECT_EQ(REFUSED, ReadUntilClosed(slow.get()));
+    EXPECT_EQ(REJECTED, ReadUntilClosed(slow.get()));
     answered.set_value();
     dribble.get();
     EXPECT_TRUE(links().empty());
-}
-
-// A running client that shuts down answers a link it has not decided on at once, instead of
-// keeping the later start (and its own exit) waiting.
-TEST_F(SingleInstanceTest, ShutdownAnswersAnUndecidedLink)
-{
-    listen(Decision::Never);
-    auto later = std::async(std::launch::async, [this] {
-        std::string error;
-        return handOver(LINK, error);
-    });
-    while (links().empty()) {
-        std::this_thread::sleep_for(10ms);
-    }
-    const auto started = std::chrono::steady_clock::now();
-    m_running.reset();
-    EXPECT_NE(SingleInstance::Handover::Taken, later.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, LaunchUrlListener::VERDICT_TIMEOUT / 2);
 }
 
 // Another user cannot reach the socket through its directory; were they to reach it, the
@@ -206,9 +211,9 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     if (::geteuid() != 0) {
         GTEST_SKIP() << "connecting as another user needs root";
     }
-    listen(Decision::Take);
+    listen(LaunchMessage::TAKEN);
     // Opened for this test only, so that the other user gets as far as connecting.
-    ASSERT_EQ(0, ::chmod(m_base.path().c_str(), 0711));
+    ASSERT_EQ(0, ::chmod(m_data.path().c_str(), 0711));
     ASSERT_EQ(0, ::chmod(m_directory.c_str(), 0711));
     ASSERT_EQ(0, ::chmod(socketPath().c_str(), 0777));
     sockaddr_un address {};

@@ -188,6 +188,31 @@ def scenario_second_start(run):
     check(len(logs) == 1, "a forwarding start writes no log file of its own: %s" % logs)
 
 
+def scenario_busy_second_start(run):
+    """A link opened while the running client uploads (its GUI thread waits for the service) is
+    started nowhere: the later start ends at once with a failure, and the running client says so
+    once its thread is free."""
+    token = run.session["token"]
+    run.orchestrator.script("POST", SESSIONS + token + "/upload-signature", [
+        {"status": 200, "headers": JSON_HEADERS, "body": "{}", "delay_ms": 15000}])
+    run.client.start(run.session["launch_url"])
+    run.client.type_into("PIN required", PIN)
+    road.wait_for(lambda: any(path_of(r).endswith("/upload-signature") for r in run.road_requests()), 30,
+                  "the upload")
+    later = run.orchestrator.create_session(run.token.public_key_pem(), 0)
+    second = road.Client(run.options.client, run.client.home, run.xserver.display, run.client.env)
+    second.start(later["launch_url"])
+    # Well within the upload's wait: the answer does not wait for the busy thread.
+    status = second.process.wait(timeout=10)
+    check(status != 0, "the later start reports that its link was not started: %d" % status)
+    road.wait_for(lambda: "A link arrived during a signing run and was not started." in run.client.log_text(), 40,
+                  "the running client's notice")
+    check(not any(later["token"] in r["target"] for r in run.orchestrator.requests()),
+          "nothing of the later link reached the service")
+    logs = [n for n in os.listdir(run.client.data_directory()) if n.endswith(".log")]
+    check(len(logs) == 1, "no second client ran: %s" % logs)
+
+
 def scenario_installed(run):
     """The install as a user gets it: the program installed into a prefix of its own, its desktop
     entry there the handler of the link scheme, and the road run from the link through xdg-open."""
@@ -228,6 +253,7 @@ def scenario_installed(run):
 
 SCENARIOS = {
     "second_start": scenario_second_start,
+    "busy_second_start": scenario_busy_second_start,
     "sign": scenario_sign,
     "wrong_pin": scenario_wrong_pin,
     "update_required": scenario_update_required,
