@@ -72,9 +72,10 @@ typedef struct webauthn_credential {
 /* Unpadded base64url (RFC 4648 section 5). *len: capacity in, characters written (without
  * the NUL) or the size needed including the NUL out. */
 int webauthn_base64_url_encode(const void* data, size_t data_len, char* out, size_t* len);
-/* Strict: any character outside the alphabet ("=", "+", "/" and NUL included) or a text
- * that is not a whole number of bytes gives -1 with nothing written and *len 0. *len:
- * capacity in, decoded length out (also when the capacity is too small, with -1). */
+/* Strict: any character outside the alphabet ("+", "/", NUL, and "=" other than the one or
+ * two that complete the last group of four) or a text that is not a whole number of bytes
+ * gives -1 with nothing written and *len 0. *len: capacity in, decoded length out (also when
+ * the capacity is too small, with -1). */
 int webauthn_base64_url_decode(const char* text, size_t text_len, uint8_t* out, size_t* len);
 
 const char* webauthn_version(void);
