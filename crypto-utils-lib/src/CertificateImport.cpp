@@ -2,6 +2,7 @@
 #include "cryptoutils.h"
 
 #include "FinalizeGuard.h"
+#include "FirstCertificate.h"
 #include "MbedTlsOwners.h"
 #include "ObjectIdText.h"
 #include "SessionGuard.h"
@@ -11,15 +12,15 @@
 
 namespace {
 
-int parseCertificates(CertificateChain& chain, const std::string& source, bool sourceIsFile)
+int parseFirstCertificate(CertificateChain& chain, const std::string& source, bool sourceIsFile)
 {
     if (sourceIsFile) {
-        return mbedtls_x509_crt_parse_file(chain.get(), source.c_str());
+        return iParseFirstCertificateFile(chain.get(), source);
     }
     // The parser tells PEM from DER by a terminating zero that it counts in the length.
     std::vector<unsigned char> text(source.begin(), source.end());
     text.push_back(0);
-    return mbedtls_x509_crt_parse(chain.get(), text.data(), text.size());
+    return iParseFirstCertificate(chain.get(), text.data(), text.size());
 }
 
 }  // namespace
@@ -35,9 +36,9 @@ CK_RV CCryptoUtils::rvImportCert(std::string& err, unsigned long slot, const std
                      objectIdText(id, idLen).c_str());
     }
     CertificateChain chain;
-    const int parseResult = parseCertificates(chain, source, sourceIsFile);
-    // A positive result counts certificates of a chain that did not parse; the first one did.
-    if (parseResult < 0 || chain.get()->raw.len == 0) {
+    // Only the first certificate is stored: the rest of a chain is not even parsed.
+    const int parseResult = parseFirstCertificate(chain, source, sourceIsFile);
+    if (parseResult != 0) {
         errorToStr(parseResult, err);
         logText(corvalin::LOG_LEVEL_WARNING, err);
         err = "Failed to read PEM file.";

@@ -8,6 +8,8 @@
 
 #include <openssl/err.h>
 
+#include <utility>
+
 namespace {
 
 // DER first; then, from the start of the file again, S/MIME, which also yields the content
@@ -22,9 +24,21 @@ CmsPtr readSignature(BIO* file, bool binary, BioPtr& smimeContent)
     if (BIO_reset(file) < 0) {
         return nullptr;
     }
-    BIO* content = nullptr;
-    cms.reset(SMIME_read_CMS_ex(file, binary ? CMS_BINARY : 0, &content, nullptr));
-    smimeContent.reset(content);
+    BIO* contentBio = nullptr;
+    cms.reset(SMIME_read_CMS_ex(file, binary ? CMS_BINARY : 0, &contentBio, nullptr));
+    BioPtr content(contentBio);
+    if (content) {
+        // The content is a memory BIO, which CMS_verify copies into one of its own and leaks when
+        // the digesting cannot start (an unknown digest algorithm); behind a filter that passes
+        // it through unchanged it is read in place.
+        BioPtr filter(BIO_new(BIO_f_null()));
+        if (!filter) {
+            return nullptr;
+        }
+        BIO_push(filter.get(), content.release());
+        content = std::move(filter);
+    }
+    smimeContent = std::move(content);
     return cms;
 }
 

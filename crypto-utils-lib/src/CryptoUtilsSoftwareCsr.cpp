@@ -2,10 +2,12 @@
 // token CSRs.
 #include "cryptoutils.h"
 
+#include "KeyPairCheck.h"
 #include "MbedTlsOwners.h"
 #include "PemCapacity.h"
 #include "SecretBuffer.h"
 #include "SharedRandom.h"
+#include "Utf8Validity.h"
 
 #include <mbedtls/x509_csr.h>
 
@@ -46,7 +48,10 @@ int CCryptoUtils::iWriteCSR(void* csrWriter, const std::string& subject, std::st
         return MBEDTLS_ERR_X509_BAD_INPUT_DATA;
     }
     auto* csr = static_cast<mbedtls_x509write_csr*>(csrWriter);
-    int rc = mbedtls_x509write_csr_set_subject_name(csr, subject.c_str());
+    // mbed TLS writes the subject's bytes as they come, and no reader accepts a request whose
+    // name is not UTF-8.
+    int rc =
+        isUtf8(subject) ? mbedtls_x509write_csr_set_subject_name(csr, subject.c_str()) : MBEDTLS_ERR_X509_INVALID_NAME;
     if (rc != 0) {
         logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to set csr subject name: %d", rc);
         return rc;
@@ -90,10 +95,11 @@ bool CCryptoUtils::bGenerateCSRFromPEMKey(const std::string& subject, std::strin
     // mbed TLS reads a PEM text only with its terminating zero counted in the length.
     SecretBuffer keyText(keyPem.size() + 1);
     std::memcpy(keyText.data(), keyPem.data(), keyPem.size());
-    const auto* passwordBytes = password.empty() ? nullptr : reinterpret_cast<const unsigned char*>(password.data());
 
+    // Checked as a pair: a key whose public half is not its own would sign a request that does
+    // not verify.
     PkContext key;
-    if (mbedtls_pk_parse_key(key.get(), keyText.data(), keyText.size(), passwordBytes, password.size()) != 0) {
+    if (iParseCheckedPrivateKey(key.get(), keyText.data(), keyText.size(), password) != 0) {
         return false;
     }
     return writeCsrFor(*this, key.get(), subject, csrPem) == 0;

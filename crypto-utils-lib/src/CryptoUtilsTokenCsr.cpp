@@ -74,6 +74,8 @@ CK_RV CCryptoUtils::rvGenerateCSRHSM(unsigned long slot, int bits, const std::st
                 return CKR_FUNCTION_FAILED;
             }
             destroyUnusedPair.keep();
+            // The texts above were set for a failure that did not happen.
+            err.clear();
             return CKR_OK;
         });
 }
@@ -119,6 +121,7 @@ CK_RV CCryptoUtils::rvGenerateCSRHSMWithExistingKey(unsigned long slot, const st
             err = "Failed to sign the CSR.";
             return CKR_FUNCTION_FAILED;
         }
+        err.clear();
         return CKR_OK;
     });
 }

@@ -2,6 +2,7 @@
 #include "cryptoutils.h"
 
 #include "FinalizeGuard.h"
+#include "KeyPairCheck.h"
 #include "MbedTlsOwners.h"
 #include "MbedtlsMpi.h"
 #include "MpiAttribute.h"
@@ -83,10 +84,8 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
     // The parser takes the text with its terminating zero; the copy is wiped when it goes.
     const SecretBuffer keyText(pem, std::strlen(pem) + 1);
     PkContext key;
-    // No password is passed as none, so that an encrypted key says that it needs one.
-    const auto* passwordBytes = password.empty() ? nullptr : reinterpret_cast<const unsigned char*>(password.data());
-    const int parseResult =
-        mbedtls_pk_parse_key(key.get(), keyText.data(), keyText.size(), passwordBytes, password.size());
+    // A key whose numbers do not belong together is refused as one that did not parse.
+    const int parseResult = iParseCheckedPrivateKey(key.get(), keyText.data(), keyText.size(), password);
     if (parseResult != 0) {
         errorToStr(parseResult, err);
         logText(corvalin::LOG_LEVEL_WARNING, err);

@@ -33,10 +33,15 @@ std::string percentEncode(const unsigned char* bytes, std::size_t length)
     return encoded;
 }
 
+std::string idObjectUri(const unsigned char* id, std::size_t idLength, const char* type)
+{
+    return "pkcs11:id=" + percentEncode(id, idLength) + ";type=" + type;
+}
+
 std::string tokenObjectUri(const TokenIdentity& token, const unsigned char* id, std::size_t idLength,
                            const char* type)
 {
-    return "pkcs11:id=" + percentEncode(id, idLength) + ";type=" + type + ";token=" + encodedText(token.label) +
+    return idObjectUri(id, idLength, type) + ";token=" + encodedText(token.label) +
            ";manufacturer=" + encodedText(token.manufacturer) + ";model=" + encodedText(token.model) +
            ";serial=" + encodedText(token.serial);
 }

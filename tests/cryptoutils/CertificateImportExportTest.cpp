@@ -6,7 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <mbedtls/base64.h>
+#include <mbedtls/pem.h>
+#include <mbedtls/x509.h>
 #include <openssl/x509.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -209,6 +220,31 @@ TEST_F(CertificateTest, ExportingOnItsOwnFinalisesTheLibraryItInitialised)
     EXPECT_EQ(calls.calls("C_CloseSession"), 1u);
 }
 
+// No token library loaded while it lives.
+class NoTokenLibrary {
+public:
+    NoTokenLibrary() : m_loaded(std::exchange(g_ptr, nullptr)) {}
+    ~NoTokenLibrary() { g_ptr = m_loaded; }
+    NoTokenLibrary(const NoTokenLibrary&) = delete;
+    NoTokenLibrary& operator=(const NoTokenLibrary&) = delete;
+
+private:
+    CK_FUNCTION_LIST* m_loaded;
+};
+
+TEST_F(CertificateTest, WithoutATokenLibraryEachOperationFailsWithItsText)
+{
+    const NoTokenLibrary unloaded;
+    std::string pem = "untouched";
+    EXPECT_EQ(exportCertificate(bytesOf("cert-1"), pem), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    EXPECT_EQ(err, "Failed to open session.");
+    EXPECT_EQ(pem, "untouched");
+
+    EXPECT_EQ(importCertificate(bytesOf("cert-1"), certificatePem(certificate.get()), false),
+              static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    EXPECT_EQ(err, "Failed to initialize.");
+}
+
 TEST_F(CertificateTest, TheExportLoginFailureGivesTheLoginText)
 {
     std::string pem;
@@ -217,6 +253,103 @@ TEST_F(CertificateTest, TheExportLoginFailureGivesTheLoginText)
               static_cast<CK_RV>(CKR_PIN_INCORRECT));
     EXPECT_EQ(err, "Vokt Login failed.");
 }
+
+// PEM blocks that hold no certificate: three zero bytes, and no Base64 at all.
+const std::string EMPTY_BLOCK = "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n";
+const std::string UNDECODABLE_BLOCK = "-----BEGIN CERTIFICATE-----\n!!!!\n-----END CERTIFICATE-----\n";
+
+// Bytes of the process's data segment (heap and private mappings) now.
+rlim_t dataSegmentSize()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmData:") {
+            rlim_t kibibytes = 0;
+            status >> kibibytes;
+            return kibibytes * 1024;
+        }
+    }
+    return RLIM_INFINITY;
+}
+
+TEST_F(CertificateTest, AFileOfManyCertificatesIsImportedWithoutParsingAllOfThem)
+{
+    // The file's first block is no certificate, then one certificate and many of another. Every
+    // certificate parsed would take some 2 KiB each, about 70 MiB here; the import must do in
+    // a child whose data may grow by far less than that, and store the first certificate.
+    constexpr int COPIES = 30000;
+    constexpr rlim_t DATA_GROWTH = 48 * 1024 * 1024;
+    const OpenSslPtr<X509> other = makeCertificate("Other");
+    const std::string otherPem = certificatePem(other.get());
+    std::string content = EMPTY_BLOCK + certificatePem(certificate.get());
+    content.reserve(content.size() + COPIES * otherPem.size());
+    for (int copy = 0; copy < COPIES; ++copy) {
+        content += otherPem;
+    }
+    writeTextFile(path("many.pem"), content);
+    content.clear();
+    content.shrink_to_fit();
+
+    const auto importWithLimitedData = [&] {
+        const rlim_t limit = dataSegmentSize() + DATA_GROWTH;
+        const rlimit data{limit, limit};
+        setrlimit(RLIMIT_DATA, &data);
+        _exit(importCertificate(bytesOf("many"), path("many.pem"), true) == CKR_OK ? 0 : 1);
+    };
+    EXPECT_EXIT(importWithLimitedData(), ::testing::ExitedWithCode(0), "");
+
+    std::string pem;
+    ASSERT_EQ(exportCertificate(bytesOf("many"), pem), static_cast<CK_RV>(CKR_OK)) << err;
+    EXPECT_EQ(pem, certificatePem(certificate.get()));
+}
+
+TEST_F(CertificateTest, OfSeveralCertificateBlocksTheFirstThatParsesIsStored)
+{
+    // Blocks that hold no certificate are passed over.
+    const OpenSslPtr<X509> second = makeCertificate("Second");
+    const std::string content =
+        EMPTY_BLOCK + UNDECODABLE_BLOCK + certificatePem(certificate.get()) + certificatePem(second.get());
+    for (const bool fromFile : {false, true}) {
+        const Bytes id = bytesOf(fromFile ? "from-file" : "from-text");
+        std::string source = content;
+        if (fromFile) {
+            source = path("blocks.pem");
+            writeTextFile(source, content);
+        }
+        ASSERT_EQ(importCertificate(id, source, fromFile), static_cast<CK_RV>(CKR_OK)) << err;
+        std::string pem;
+        ASSERT_EQ(exportCertificate(id, pem), static_cast<CK_RV>(CKR_OK)) << err;
+        EXPECT_EQ(pem, certificatePem(certificate.get()));
+    }
+}
+
+struct UnreadableSource {
+    const char* name;
+    std::string content;
+    int expectedCode;
+};
+
+class UnreadableCertificateTest : public CertificateTest, public ::testing::WithParamInterface<UnreadableSource> {};
+
+TEST_P(UnreadableCertificateTest, NoCertificateGivesTheCodeOfTheFirstFailure)
+{
+    const UnreadableSource& source = GetParam();
+    EXPECT_EQ(importCertificate(bytesOf("cert-1"), source.content, false), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    EXPECT_EQ(err, "Failed to read PEM file.");
+    std::string expected;
+    errorToStr(source.expectedCode, expected);
+    EXPECT_EQ(log.records(), (Records{{40, expected}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UnreadableCertificateTest,
+    ::testing::Values(UnreadableSource{"NoBlock", "-----BEGIN CERTIFICATE-----", MBEDTLS_ERR_X509_CERT_UNKNOWN_FORMAT},
+                      UnreadableSource{"UndecodableFirst", UNDECODABLE_BLOCK + EMPTY_BLOCK,
+                                       MBEDTLS_ERR_PEM_INVALID_DATA + MBEDTLS_ERR_BASE64_INVALID_CHARACTER},
+                      UnreadableSource{"NoCertificateFirst", EMPTY_BLOCK + UNDECODABLE_BLOCK,
+                                       MBEDTLS_ERR_X509_INVALID_FORMAT}),
+    [](const ::testing::TestParamInfo<UnreadableSource>& test) { return std::string(test.param.name); });
 
 TEST_F(CertificateTest, AnUnreadableCertificateIsReportedWithTheParsersText)
 {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,19 @@ std::vector<std::string> filesIn(const std::string& directory)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// No token library is loaded in the process while it lives: the engine still reaches the token
+// through the module it was given.
+class NoTokenLibraryLoaded {
+public:
+    NoTokenLibraryLoaded() : m_loaded(std::exchange(g_ptr, nullptr)) {}
+    ~NoTokenLibraryLoaded() { g_ptr = m_loaded; }
+    NoTokenLibraryLoaded(const NoTokenLibraryLoaded&) = delete;
+    NoTokenLibraryLoaded& operator=(const NoTokenLibraryLoaded&) = delete;
+
+private:
+    CK_FUNCTION_LIST* m_loaded;
+};
 
 class CmsSigningTest : public ::testing::Test {
 protected:
@@ -151,6 +165,7 @@ TEST(TokenUri, IdBytesArePercentEncodedAsRfc7512Asks)
     EXPECT_EQ(tokenObjectUri(token, binaryId, sizeof binaryId, "cert"),
               "pkcs11:id=%01%02;type=cert;token=my%20token;manufacturer=SoftHSM%20project;model=SoftHSM%20v2;"
               "serial=0123abcd");
+    EXPECT_EQ(idObjectUri(binaryId, sizeof binaryId, "private"), "pkcs11:id=%01%02;type=private");
     const std::string unreserved = "a.b-c_d~e";
     EXPECT_EQ(percentEncode(reinterpret_cast<const unsigned char*>(unreserved.data()), unreserved.size()), unreserved);
     const std::string reserved = " %;/?\xff";
@@ -206,6 +221,18 @@ TEST_F(CmsSigningTest, WithoutAnEngineNothingIsSigned)
     EXPECT_EQ(err, "Failed to load crypto engine.");
     EXPECT_EQ(log.records(), (Records{{40, "Engine not loaded."}}));
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(CmsSigningTest, WithoutALoadedTokenLibraryTheIdAloneNamesTheObjects)
+{
+    {
+        const NoTokenLibraryLoaded noLibrary;
+        ASSERT_EQ(sign(true, false, false), CKR_OK) << err;
+    }
+    EXPECT_TRUE(log.records().empty());
+    const ToolRun run = verifyWithOpenSsl({"-binary"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readTextFile(contentOut), DOCUMENT);
 }
 
 TEST_F(CmsSigningTest, AnEngineThatCannotBeLoadedIsReported)

@@ -44,6 +44,10 @@ std::optional<int> keyUsageOf(X509_REQ* request)
 
 }  // namespace
 
+const std::vector<std::string> NOT_UTF8_SUBJECTS = {
+    "CN=\x80", "CN=M\xC3", "CN=\xC0\xAF", "CN=\xED\xA0\x80", "CN=\xF4\x90\x80\x80", "CN=\xFF",
+};
+
 CsrFacts inspectCsr(const std::string& csrPem)
 {
     const auto bio = memoryBio(csrPem);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What an independent reader makes of a PEM certificate request: OpenSSL's command-line tool for
 // the self-signature, OpenSSL's library for the rest.
@@ -18,3 +19,7 @@ CsrFacts inspectCsr(const std::string& csrPem);
 
 // True when both PEM texts hold the same public key.
 bool samePublicKey(const std::string& firstPem, const std::string& secondPem);
+
+// Subjects that are not UTF-8: a stray continuation byte, a cut sequence, an overlong form, a
+// UTF-16 surrogate, a code point past U+10FFFF and a byte that UTF-8 never uses.
+extern const std::vector<std::string> NOT_UTF8_SUBJECTS;

@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <mbedtls/pk.h>
+#include <mbedtls/rsa.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <thread>
 
 namespace {
 
@@ -137,6 +143,117 @@ TEST_F(PrivateKeyImportTest, AWrongOrMissingPasswordIsReportedBeforeTheTokenIsTo
     errorToStr(MBEDTLS_ERR_PK_PASSWORD_REQUIRED, required);
     EXPECT_EQ(log.records(), (Records{{40, mismatch}, {40, required}}));
 }
+
+// A key file of a given size: the PEM key, then blank lines, which the key's parser passes over.
+std::string paddedKeyFile(const std::string& pem, std::size_t size)
+{
+    return pem + std::string(size - pem.size(), '\n');
+}
+
+constexpr std::size_t MEBIBYTE = 1024 * 1024;
+
+struct KeyFileSize {
+    const char* name;
+    std::size_t size;
+    bool throughPipe;
+    CK_RV expected;
+};
+
+class KeyFileSizeTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<KeyFileSize> {
+protected:
+    CK_RV importFile(const std::string& keyPath)
+    {
+        return crypto.rvImportPrivateKey(err, "", token.pin(), token.slot(), "imported", id, keyPath);
+    }
+};
+
+TEST_P(KeyFileSizeTest, AKeyFileFarLargerThanAnyKeyIsRefusedUnread)
+{
+    const KeyFileSize& file = GetParam();
+    const std::string content = paddedKeyFile(pkcs8PrivateKeyPem(key.get()), file.size);
+    FaultInjectingFunctionList calls;
+    CK_RV result = CKR_GENERAL_ERROR;
+    if (file.throughPipe) {
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer([&] {
+            for (std::size_t written = 0; written < content.size();) {
+                const ssize_t count = write(ends[1], content.data() + written, content.size() - written);
+                if (count <= 0) {
+                    break;
+                }
+                written += static_cast<std::size_t>(count);
+            }
+            close(ends[1]);
+        });
+        result = importFile("/proc/self/fd/" + std::to_string(ends[0]));
+        writer.join();
+        close(ends[0]);
+    } else {
+        writeTextFile(path("key.pem"), content);
+        result = importFile(path("key.pem"));
+    }
+    EXPECT_EQ(result, file.expected) << err;
+    if (file.expected != CKR_OK) {
+        EXPECT_EQ(err, "Failed to read key from file.");
+        EXPECT_EQ(calls.calls("C_Initialize"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyFileSizeTest,
+                         ::testing::Values(KeyFileSize{"TwoMebibytes", 2 * MEBIBYTE, false, CKR_FUNCTION_FAILED},
+                                           KeyFileSize{"OneByteOverTheLimit", MEBIBYTE + 1, false, CKR_FUNCTION_FAILED},
+                                           KeyFileSize{"AtTheLimit", MEBIBYTE, false, CKR_OK},
+                                           KeyFileSize{"PipeOverTheLimit", MEBIBYTE + 1, true, CKR_FUNCTION_FAILED},
+                                           KeyFileSize{"PipeAtTheLimit", MEBIBYTE, true, CKR_OK}),
+                         [](const ::testing::TestParamInfo<KeyFileSize>& test) {
+                             return std::string(test.param.name);
+                         });
+
+// The key with one Base64 character of its body changed. Character 60 lies in the modulus of a
+// 2048-bit key in each form below (in an encrypted key, in the cipher block that decrypts to
+// part of the modulus): the key still parses, with a modulus that is not p * q.
+std::string withChangedCharacter(const std::string& pem)
+{
+    // The body starts after the header lines: after the blank line of an encrypted key.
+    const std::size_t blankLine = pem.find("\n\n");
+    const std::size_t body = blankLine != std::string::npos ? blankLine + 2 : pem.find('\n') + 1;
+    std::string changed = pem;
+    char& character = changed[body + 60];
+    character = character == 'A' ? 'B' : 'A';
+    return changed;
+}
+
+struct MismatchedKey {
+    const char* name;
+    bool encrypted;
+    bool pkcs8;
+};
+
+class MismatchedKeyTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<MismatchedKey> {};
+
+TEST_P(MismatchedKeyTest, AKeyWhoseNumbersDoNotBelongTogetherIsRefusedBeforeTheTokenIsTouched)
+{
+    const MismatchedKey& form = GetParam();
+    const std::string password = form.encrypted ? "key password" : "";
+    const std::string pem = form.pkcs8 ? pkcs8PrivateKeyPem(key.get()) : traditionalPrivateKeyPem(key.get(), password);
+    FaultInjectingFunctionList calls;
+    EXPECT_EQ(importText(withChangedCharacter(pem), password), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    EXPECT_EQ(err, "Failed to read key from file.");
+    std::string checkFailed;
+    errorToStr(MBEDTLS_ERR_RSA_KEY_CHECK_FAILED, checkFailed);
+    EXPECT_EQ(log.records(), (Records{{40, checkFailed}}));
+    EXPECT_EQ(calls.calls("C_Initialize"), 0u);
+    EXPECT_EQ(calls.calls("C_CreateObject"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MismatchedKeyTest,
+                         ::testing::Values(MismatchedKey{"Plain", false, false},
+                                           MismatchedKey{"EncryptedWithAes", true, false},
+                                           MismatchedKey{"Pkcs8", false, true}),
+                         [](const ::testing::TestParamInfo<MismatchedKey>& test) {
+                             return std::string(test.param.name);
+                         });
 
 TEST_F(PrivateKeyImportTest, AFileThatCannotBeOpenedIsReported)
 {

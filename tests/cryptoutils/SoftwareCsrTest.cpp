@@ -5,6 +5,7 @@
 #include "TestPki.h"
 #include "cryptoutils.h"
 
+#include <mbedtls/ecp.h>
 #include <mbedtls/x509_csr.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -50,6 +52,27 @@ public:
 private:
     Pkey m_key;
 };
+
+void parseKey(PkContext& key, const std::string& pem)
+{
+    ASSERT_EQ(mbedtls_pk_parse_key(key.get(), reinterpret_cast<const unsigned char*>(pem.c_str()), pem.size() + 1,
+                                   nullptr, 0),
+              0);
+}
+
+// The private number of one EC key with the public point of another, as the key file says it
+// (SEC1 PEM). mbed TLS reads the point from the file as it is.
+std::string ecKeyWithAnotherPublicPoint(EVP_PKEY* own, EVP_PKEY* other)
+{
+    PkContext key;
+    PkContext donor;
+    parseKey(key, pkcs8PrivateKeyPem(own));
+    parseKey(donor, pkcs8PrivateKeyPem(other));
+    EXPECT_EQ(mbedtls_ecp_copy(&mbedtls_pk_ec(*key.get())->Q, &mbedtls_pk_ec(*donor.get())->Q), 0);
+    std::array<unsigned char, 4096> pem{};
+    EXPECT_EQ(mbedtls_pk_write_key_pem(key.get(), pem.data(), pem.size()), 0);
+    return reinterpret_cast<const char*>(pem.data());
+}
 
 class SoftwareCsrTest : public ::testing::Test {
 protected:
@@ -166,6 +189,53 @@ TEST_F(SoftwareCsrTest, AKeyThatCannotBeReadFailsQuietlyAndLeavesTheRequestAlone
         EXPECT_EQ(csrPem, "untouched");
     }
     EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(SoftwareCsrTest, AKeyWhosePublicPointIsNotItsOwnIsRefusedLikeAnUnreadKey)
+{
+    const Pkey own = makeEcKey();
+    const Pkey other = makeEcKey();
+    const std::string mismatched = ecKeyWithAnotherPublicPoint(own.get(), other.get());
+    const Pkey mismatchedAsRead = readPrivateKey(mismatched);
+    ASSERT_TRUE(mismatchedAsRead);
+    const std::pair<std::string, std::string> cases[] = {
+        {mismatched, ""},
+        {pkcs8PrivateKeyPem(mismatchedAsRead.get(), PASSWORD), PASSWORD},
+    };
+    for (const auto& [keyPem, password] : cases) {
+        csrPem = "untouched";
+        EXPECT_FALSE(crypto.bGenerateCSRFromPEMKey(SUBJECT, csrPem, keyPem, password));
+        EXPECT_EQ(csrPem, "untouched");
+    }
+    EXPECT_TRUE(log.records().empty());
+
+    // The same key with its own point is a request like any other.
+    ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(SUBJECT, csrPem, pkcs8PrivateKeyPem(own.get()), ""));
+    const CsrFacts facts = inspectCsr(csrPem);
+    EXPECT_TRUE(facts.selfSignatureVerifies) << facts.verifierOutput;
+    EXPECT_TRUE(samePublicKey(facts.publicKeyPem, publicKeyPem(own.get())));
+}
+
+TEST_F(SoftwareCsrTest, ASubjectThatIsNotUtf8IsRejectedLikeAnyRejectedSubject)
+{
+    const std::string rejected = "Failed to set csr subject name: " + std::to_string(MBEDTLS_ERR_X509_INVALID_NAME);
+    for (const std::string& subject : NOT_UTF8_SUBJECTS) {
+        SCOPED_TRACE(subject);
+        csrPem = "untouched";
+        EXPECT_FALSE(crypto.bGenerateCSRFromPEMKey(subject, csrPem, s_keys->pkcs8(), ""));
+        EXPECT_EQ(csrPem, "untouched");
+    }
+    EXPECT_EQ(log.records(), Records(NOT_UTF8_SUBJECTS.size(), {40, rejected}));
+
+    std::string keyPem;
+    EXPECT_FALSE(crypto.bGenerateCSR(NOT_UTF8_SUBJECTS[0], csrPem, keyPem));
+    EXPECT_TRUE(csrPem.empty());
+    EXPECT_TRUE(keyPem.empty());
+
+    // UTF-8 beyond ASCII is a subject like any other.
+    const std::string subject = "CN=M\u00E4e \u0160ahh \U0001D11E";
+    ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(subject, csrPem, s_keys->pkcs8(), ""));
+    EXPECT_TRUE(inspectCsr(csrPem).selfSignatureVerifies);
 }
 
 TEST_F(SoftwareCsrTest, WriteCsrReportsTheWritersFailures)

@@ -190,6 +190,51 @@ TEST_F(TokenCsrSlotTest, ARejectedSubjectIsASigningFailureWithTheLibrarysText)
         (Records{{40, "Failed to set csr subject name: " + std::to_string(MBEDTLS_ERR_X509_UNKNOWN_OID)}, {40, text}}));
 }
 
+TEST_F(TokenCsrSlotTest, ARequestMadeLeavesNoErrorText)
+{
+    token.token().generateEcKey("ec", "prime256v1", "01");
+    Bytes existing = {0x01};
+    std::string csrPem;
+    err = "an earlier text";
+    ASSERT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, SUBJECT, existing.data(), existing.size(), token.pin(), err,
+                                                     csrPem, 0),
+              CKR_OK);
+    EXPECT_EQ(err, "");
+
+    Bytes fresh = {0x02};
+    err = "an earlier text";
+    ASSERT_EQ(
+        crypto.rvGenerateCSRHSM(slot, 1024, SUBJECT, "enrolment", fresh.data(), fresh.size(), token.pin(), err, csrPem),
+        CKR_OK);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(TokenCsrSlotTest, ASubjectThatIsNotUtf8IsASigningFailure)
+{
+    token.token().generateEcKey("ec", "prime256v1", "01");
+    for (const std::string& subject : NOT_UTF8_SUBJECTS) {
+        SCOPED_TRACE(subject);
+        Bytes id = {0x01};
+        std::string csrPem = "earlier";
+        EXPECT_EQ(
+            crypto.rvGenerateCSRHSMWithExistingKey(slot, subject, id.data(), id.size(), token.pin(), err, csrPem, 0),
+            CKR_FUNCTION_FAILED);
+        EXPECT_EQ(err, "Failed to sign the CSR.");
+        EXPECT_TRUE(csrPem.empty());
+    }
+
+    Bytes fresh = {0x02};
+    std::string csrPem;
+    EXPECT_EQ(crypto.rvGenerateCSRHSM(slot, 1024, NOT_UTF8_SUBJECTS[0], "enrolment", fresh.data(), fresh.size(),
+                                      token.pin(), err, csrPem),
+              CKR_FUNCTION_FAILED);
+    EXPECT_EQ(err, "Failed to sign the CSR.");
+    EXPECT_TRUE(csrPem.empty());
+    // The pair made for the refused request goes again.
+    const Inspection inspect(*this);
+    EXPECT_TRUE(findById(inspect.session(), CKO_PRIVATE_KEY, fresh).empty());
+}
+
 TEST_F(TokenCsrSlotTest, TheSecondSessionOfANewPairMustOpenBeforeAnythingIsGenerated)
 {
     FaultInjectingFunctionList faults;

@@ -7,6 +7,7 @@
 #include "PendingOutputFile.h"
 #include "TokenIdentity.h"
 #include "TokenUri.h"
+#include "vokt.h"
 
 #include <openssl/engine.h>
 #include <openssl/err.h>
@@ -43,6 +44,26 @@ private:
     CCryptoUtils& m_owner;
 };
 
+// The URIs of the signer's certificate and key. With a token library loaded they name the
+// slot's token: an id alone would match the first token that has it. Without one no token call
+// is made here, and the id alone names them.
+CK_RV rvSignerUris(unsigned long slot, const unsigned char* id, unsigned long idLen, std::string& certificateUri,
+                   std::string& keyUri)
+{
+    if (g_ptr == nullptr) {
+        certificateUri = idObjectUri(id, idLen, "cert");
+        keyUri = idObjectUri(id, idLen, "private");
+        return CKR_OK;
+    }
+    TokenIdentity token;
+    const CK_RV rv = rvReadTokenIdentity(slot, token);
+    if (rv == CKR_OK) {
+        certificateUri = tokenObjectUri(token, id, idLen, "cert");
+        keyUri = tokenObjectUri(token, id, idLen, "private");
+    }
+    return rv;
+}
+
 }  // namespace
 
 CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned long slot, unsigned char* id,
@@ -69,16 +90,14 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
         return CKR_FUNCTION_FAILED;
     };
 
-    // The URIs name this token: an id alone would match the first token that has it.
-    TokenIdentity token;
-    const CK_RV tokenResult = rvReadTokenIdentity(slot, token);
+    std::string certificateUri;
+    std::string keyUri;
+    const CK_RV tokenResult = rvSignerUris(slot, id, idLen, certificateUri, keyUri);
     if (tokenResult != CKR_OK) {
         logFormatted(corvalin::LOG_LEVEL_WARNING, "GetTokenInfo failed: 0x%lx", tokenResult);
         err = "Failed to load certificate from device.";
         return fail();
     }
-    const std::string certificateUri = tokenObjectUri(token, id, idLen, "cert");
-    const std::string keyUri = tokenObjectUri(token, id, idLen, "private");
 
     ENGINE_ctrl_cmd_string(engine.get(), "PIN", pin.c_str(), 0);
 
