@@ -4,11 +4,10 @@
 // hands back, and every summary text stops before a zero character.
 #include "CertificateSummary.h"
 #include "FuzzInput.h"
+#include "MemoryFile.h"
 #include "OpenSslOwners.h"
 #include "PemCertificates.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include "SummaryChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,43 +15,14 @@
 
 namespace {
 
-// An anonymous file with these bytes, closed with its owner.
-class MemoryFile
-{
-public:
-    MemoryFile(const std::uint8_t* data, std::size_t size) : m_descriptor(memfd_create("certificates", 0))
-    {
-        fuzz::check(m_descriptor >= 0 && write(m_descriptor, data, size) == static_cast<ssize_t>(size));
-    }
-    ~MemoryFile() { close(m_descriptor); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    std::string path() const { return "/proc/self/fd/" + std::to_string(m_descriptor); }
-
-private:
-    int m_descriptor;
-};
-
-void checkName(const CDN& name)
-{
-    for (const std::string* text : {&name.commonName, &name.country, &name.locality, &name.organization, &name.email}) {
-        fuzz::check(text->find('\0') == std::string::npos);
-    }
-}
-
 void checkSummary(X509* certificate)
 {
-    const CCertificate summary = X509CertToCCertificate(certificate);
-    checkName(summary.subject);
-    checkName(summary.issuer);
-    const std::size_t digits = summary.serial.rfind('-', 0) == 0 ? 1 : 0;
-    fuzz::check(summary.serial.find_first_not_of("0123456789ABCDEF", digits) == std::string::npos);
+    fuzz::checkSummary(X509CertToCCertificate(certificate));
 }
 
 void readPem(const std::uint8_t* data, std::size_t size)
 {
-    const MemoryFile file(data, size);
+    const fuzz::MemoryFile file(std::string(data, data + size));
     STACK_OF(X509)* certificates = nullptr;
     const int loaded = load_certs(nullptr, file.path().c_str(), &certificates);
     fuzz::check(loaded == (certificates != nullptr ? 1 : 0));
