@@ -1,5 +1,7 @@
 #include "SecretFile.h"
 
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,29 +13,11 @@ namespace {
 // Far larger than any private key: a larger file is refused before it is read.
 constexpr std::size_t MAX_SECRET_FILE_SIZE = 1024 * 1024;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 }  // namespace
 
 bool bReadSecretFile(const std::string& path, SecretBuffer& content)
 {
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const vokt::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || fstat(file.get(), &status) != 0) {
         return false;
