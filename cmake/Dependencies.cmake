@@ -26,8 +26,9 @@ target_link_libraries(vantorel_mbedtls INTERFACE
 set(VANTOREL_PKCS11_ENGINE "/usr/lib/x86_64-linux-gnu/engines-3/pkcs11.so" CACHE FILEPATH
   "OpenSSL PKCS#11 engine used by the CMS signing tests")
 
-pkg_check_modules(FIDO2 IMPORTED_TARGET libfido2)
-pkg_check_modules(CBOR IMPORTED_TARGET libcbor)
+# The FIDO2 wrapper's libraries (libfido2-dev, libcbor-dev).
+pkg_check_modules(FIDO2 REQUIRED IMPORTED_TARGET libfido2)
+pkg_check_modules(CBOR REQUIRED IMPORTED_TARGET libcbor)
 # The public suffix list, to tell a registrable domain from a public suffix.
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 
