@@ -2,10 +2,10 @@
 
 #include "CookieJar.h"
 #include "FailurePolicy.h"
+#include "ServerOrigin.h"
 #include "ServiceCalls.h"
+#include "Utf8Text.h"
 #include "msg_exception.h"
-#include "serverorigin.h"
-#include "utf8text.h"
 
 #include "api/ApiClient.h"
 #include "api/ApiConfiguration.h"

@@ -1,12 +1,12 @@
 #include "VantorelApiHelper.h"
 
 #include "FailurePolicy.h"
+#include "Fido2Assertion.h"
+#include "Fido2ClientData.h"
+#include "RelyingPartyCheck.h"
 #include "ServiceCalls.h"
-#include "fido2assertion.h"
-#include "fido2clientdata.h"
+#include "Utf8Text.h"
 #include "msg_exception.h"
-#include "relyingpartycheck.h"
-#include "utf8text.h"
 
 #include "api/ApiConfiguration.h"
 #include "api/LoginControllerApi.h"

@@ -3,8 +3,8 @@
 
 #include "FailurePolicy.h"
 #include "ServiceCalls.h"
+#include "Utf8Text.h"
 #include "msg_exception.h"
-#include "utf8text.h"
 
 #include "api/UserControllerApi.h"
 #include "api/UserSignatureCertificateControllerApi.h"

@@ -1,5 +1,5 @@
+#include "CommandLine.h"
 #include "VantorelApiHelper.h"
-#include "commandline.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>

@@ -1,11 +1,11 @@
 #include "mainwindow.h"
 
+#include "HtmlText.h"
+#include "ServerOrigin.h"
+#include "ServerUrlSetting.h"
+#include "Utf8Text.h"
 #include "appversion.h"
-#include "htmltext.h"
 #include "modelessdialog.h"
-#include "serverorigin.h"
-#include "serverurlsetting.h"
-#include "utf8text.h"
 #include "vokt.h"
 
 #include <wx/aboutdlg.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LaunchGate.h"
 #include "VantorelApiHelper.h"
-#include "launchgate.h"
-#include "workerevents.h"
+#include "WorkerEvents.h"
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>

@@ -1,13 +1,13 @@
 // The end of a run on the GUI thread: PIN entry, signing on the token and upload.
 #include "mainwindow.h"
 
+#include "CSecretEntryDialog.h"
 #include "FinalizeGuard.h"
 #include "SessionGuard.h"
 #include "StringWipeGuard.h"
+#include "Utf8Text.h"
 #include "cryptoutils.h"
 #include "msg_exception.h"
-#include "secretentrydialog.h"
-#include "utf8text.h"
 #include "vantorelsignerapp.h"
 #include "vokt.h"
 

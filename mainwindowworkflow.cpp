@@ -1,13 +1,13 @@
 // The worker event handler and the steps before signing: launch URL, acceptance, polling.
 #include "mainwindow.h"
 
+#include "ControlCharacters.h"
+#include "HtmlText.h"
+#include "LaunchUrl.h"
+#include "ServerOrigin.h"
+#include "Utf8Text.h"
 #include "appversion.h"
-#include "controlcharacters.h"
-#include "htmltext.h"
-#include "launchurl.h"
 #include "modelessdialog.h"
-#include "serverorigin.h"
-#include "utf8text.h"
 #include "workerthread.h"
 
 #include <wx/gauge.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workerevents.h"
+#include "WorkerEvents.h"
 
 #include <wx/thread.h>
 

@@ -2,7 +2,7 @@
 // keeps more than the cap, the pieces do not change what it reads, and what it completes is a
 // line that a later start could have sent.
 #include "FuzzInput.h"
-#include "launchmessage.h"
+#include "LaunchMessage.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,8 +3,8 @@
 // crash, a refused link writes nothing, and the link's api sends the run only to a server of
 // a trusted origin.
 #include "FuzzInput.h"
-#include "launchurl.h"
-#include "serverorigin.h"
+#include "LaunchUrl.h"
+#include "ServerOrigin.h"
 
 #include <wx/string.h>
 

@@ -3,8 +3,8 @@
 // accepted relying party is the server's host or a domain above it, and the origin's host lies
 // at or under the relying party.
 #include "FuzzInput.h"
-#include "relyingpartycheck.h"
-#include "serverorigin.h"
+#include "RelyingPartyCheck.h"
+#include "ServerOrigin.h"
 
 #include <algorithm>
 #include <cctype>

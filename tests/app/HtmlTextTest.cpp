@@ -1,4 +1,4 @@
-#include "htmltext.h"
+#include "HtmlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launchgate.h"
+#include "LaunchGate.h"
 
 #include <gtest/gtest.h>
 

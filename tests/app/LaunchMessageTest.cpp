@@ -1,4 +1,4 @@
-#include "launchmessage.h"
+#include "LaunchMessage.h"
 
 #include <gtest/gtest.h>
 

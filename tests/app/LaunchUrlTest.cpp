@@ -1,4 +1,4 @@
-#include "launchurl.h"
+#include "LaunchUrl.h"
 
 #include <gtest/gtest.h>
 

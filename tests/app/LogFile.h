@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logtostream.h"
+#include "LogToStream.h"
 
 #include "TemporaryDirectory.h"
 

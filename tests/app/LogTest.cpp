@@ -1,7 +1,7 @@
 // The run's log file: its name, its line format and what reaches it, without a display.
 #include "LogFile.h"
-#include "logfilename.h"
-#include "logtostream.h"
+#include "LogFileName.h"
+#include "LogToStream.h"
 #include "vantorelsignerapp.h"
 
 #include "TemporaryDirectory.h"

@@ -6,11 +6,11 @@
 #include "EventPump.h"
 #include "FaultInjectingFunctionList.h"
 #include "MainWindowTestSeam.h"
+#include "ServerUrlSetting.h"
 #include "SoftHsmToken.h"
 #include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
-#include "serverurlsetting.h"
-#include "utf8text.h"
+#include "Utf8Text.h"
 #include "vantorelsignerapp.h"
 #include "workerthread.h"
 

@@ -3,15 +3,15 @@
 // holds it, in UTF-8 or in the toolkit's wide characters.
 #include "mainwindow.h"
 
+#include "CSecretEntryDialog.h"
 #include "ClientWindow.h"
 #include "DialogResponder.h"
 #include "EventPump.h"
 #include "FreedMemoryWatch.h"
 #include "MainWindowTestSeam.h"
+#include "ServerUrlSetting.h"
 #include "SoftHsmToken.h"
 #include "StandinOrchestrator.h"
-#include "secretentrydialog.h"
-#include "serverurlsetting.h"
 
 #include <gtest/gtest.h>
 

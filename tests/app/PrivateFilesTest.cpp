@@ -1,5 +1,5 @@
-#include "privatefiles.h"
-#include "serverurlsetting.h"
+#include "PrivateFiles.h"
+#include "ServerUrlSetting.h"
 
 #include "TemporaryDirectory.h"
 

@@ -1,6 +1,6 @@
-#include "launchmessage.h"
-#include "runtimedirectory.h"
-#include "singleinstance.h"
+#include "LaunchMessage.h"
+#include "RuntimeDirectory.h"
+#include "SingleInstance.h"
 
 #include "TemporaryDirectory.h"
 

@@ -1,10 +1,10 @@
 // The client program itself, started while a client of the same user runs: it hands its link
 // over the socket, reports by its exit status whether the link was taken, and shows no link on
 // its command line meanwhile.
-#include "launchmessage.h"
-#include "runtimedirectory.h"
-#include "singleinstance.h"
-#include "utf8text.h"
+#include "LaunchMessage.h"
+#include "RuntimeDirectory.h"
+#include "SingleInstance.h"
+#include "Utf8Text.h"
 
 #include "TemporaryDirectory.h"
 

@@ -1,6 +1,6 @@
 // Enter in the PIN dialog answers it as a click on OK does, and at once: GTK's own answer to
 // Enter would show the default button pressed for a quarter of a second first.
-#include "secretentrydialog.h"
+#include "CSecretEntryDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "EventPump.h"
 #include "FaultInjectingFunctionList.h"
 #include "MainWindowTestSeam.h"
+#include "ServerUrlSetting.h"
 #include "SoftHsmToken.h"
 #include "StandinOrchestrator.h"
-#include "serverurlsetting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "launchmessage.h"
-#include "runtimedirectory.h"
-#include "singleinstance.h"
-#include "unixsocket.h"
+#include "LaunchMessage.h"
+#include "RuntimeDirectory.h"
+#include "SingleInstance.h"
+#include "UnixSocket.h"
 
 #include "LogFile.h"
 #include "TemporaryDirectory.h"

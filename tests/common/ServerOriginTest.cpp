@@ -1,4 +1,4 @@
-#include "serverorigin.h"
+#include "ServerOrigin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "utf8text.h"
+#include "Utf8Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "fido2clientdata.h"
-#include "relyingpartycheck.h"
+#include "Fido2ClientData.h"
+#include "RelyingPartyCheck.h"
 
 #include <gtest/gtest.h>
 

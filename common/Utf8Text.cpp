@@ -1,0 +1,7 @@
+#include "Utf8Text.h"
+
+std::string ToUtf8(const wxString& text)
+{
+    const wxScopedCharBuffer buffer = text.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}

@@ -1,0 +1,47 @@
+#include "RefusalBurst.h"
+
+#include <wx/log.h>
+
+RefusalBurst::RefusalBurst(Clock::duration quiet) : m_quiet(quiet)
+{
+}
+
+RefusalBurst::~RefusalBurst()
+{
+    Log();
+}
+
+void RefusalBurst::Add(const std::string& reason, Clock::time_point now)
+{
+    if (m_refused++ == 0) {
+        m_firstReason = reason;
+    }
+    m_lastRefusal = now;
+}
+
+std::optional<RefusalBurst::Clock::time_point> RefusalBurst::EndsAt() const
+{
+    if (m_refused == 0) {
+        return std::nullopt;
+    }
+    return m_lastRefusal + m_quiet;
+}
+
+void RefusalBurst::LogIfEnded(Clock::time_point now)
+{
+    if (m_refused != 0 && now >= m_lastRefusal + m_quiet) {
+        Log();
+    }
+}
+
+void RefusalBurst::Log()
+{
+    if (m_refused == 1) {
+        wxLogWarning("%s", wxString::FromUTF8(m_firstReason));
+    } else if (m_refused > 1) {
+        wxLogWarning("%s %lu more peers were refused in the same burst.", wxString::FromUTF8(m_firstReason),
+                     static_cast<unsigned long>(m_refused - 1));
+    }
+    m_refused = 0;
+    m_firstReason.clear();
+}

@@ -1,0 +1,67 @@
+#include "RuntimeDirectory.h"
+
+#include "UnixSocket.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+const char* const SUBDIRECTORY = "vantorel-signer";
+// Short: the socket's path must fit a Unix socket address.
+const char* const DATA_SUBDIRECTORY = "run";
+const char* const SOCKET_NAME = "launch-url.sock";
+const char* const LOCK_NAME = "vantorel-signer.lock";
+
+// A base directory is usable when no one but the user (or root) can rename or replace what
+// the client makes in it.
+bool IsUsersOwnDirectory(const std::string& directory)
+{
+    struct stat status {};
+    return !directory.empty() && directory.front() == '/' && ::stat(directory.c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+std::string RuntimeDirectory::Choose(const char* xdgRuntimeDir, const std::string& dataDirectory)
+{
+    const std::string runtime = xdgRuntimeDir != nullptr ? xdgRuntimeDir : "";
+    if (IsUsersOwnDirectory(runtime)) {
+        const std::string directory = runtime + "/" + SUBDIRECTORY;
+        if (!SocketPath(directory).empty() && MakePrivate(directory)) {
+            return directory;
+        }
+    }
+    const std::string directory = dataDirectory + "/" + DATA_SUBDIRECTORY;
+    return MakePrivate(directory) ? directory : std::string();
+}
+
+bool RuntimeDirectory::MakePrivate(const std::string& directory)
+{
+    if (::mkdir(directory.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        return false;
+    }
+    // Checked through a descriptor of the directory itself: a link put in its place is refused
+    // by O_NOFOLLOW, and no rename can slip between the check and the chmod.
+    const UniqueFd handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!handle || ::fstat(handle.get(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
+        return false;
+    }
+    return (status.st_mode & (S_IRWXG | S_IRWXO)) == 0 || ::fchmod(handle.get(), S_IRWXU) == 0;
+}
+
+std::string RuntimeDirectory::SocketPath(const std::string& directory)
+{
+    const std::string path = directory + "/" + SOCKET_NAME;
+    return UnixSocket::FitsAddress(path) ? path : std::string();
+}
+
+std::string RuntimeDirectory::LockPath(const std::string& directory)
+{
+    return directory + "/" + LOCK_NAME;
+}

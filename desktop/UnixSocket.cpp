@@ -1,0 +1,176 @@
+#include "UnixSocket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+UniqueFd::~UniqueFd()
+{
+    reset();
+}
+
+UniqueFd::UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        reset(std::exchange(other.m_fd, -1));
+    }
+    return *this;
+}
+
+void UniqueFd::reset(int fd)
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = fd;
+}
+
+namespace {
+
+bool MakeAddress(const std::string& path, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (!UnixSocket::FitsAddress(path)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+UniqueFd NewSocket()
+{
+    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
+
+int RemainingMs(UnixSocket::Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - UnixSocket::Clock::now());
+    return left.count() <= 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+namespace UnixSocket {
+
+bool FitsAddress(const std::string& path)
+{
+    // An empty path or one that starts with NUL would name an abstract socket.
+    return !path.empty() && path.front() != '\0' && path.find('\0') == std::string::npos &&
+           path.size() < sizeof(sockaddr_un::sun_path);
+}
+
+UniqueFd Listen(const std::string& path)
+{
+    sockaddr_un address;
+    if (!MakeAddress(path, address)) {
+        return UniqueFd();
+    }
+    UniqueFd socket = NewSocket();
+    if (!socket) {
+        return socket;
+    }
+    // A socket left by a client that died; the caller holds the lock, so no client listens on it.
+    ::unlink(path.c_str());
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket.get(), SOMAXCONN) != 0) {
+        return UniqueFd();
+    }
+    return socket;
+}
+
+UniqueFd Connect(const std::string& path)
+{
+    sockaddr_un address;
+    if (!MakeAddress(path, address)) {
+        return UniqueFd();
+    }
+    UniqueFd socket = NewSocket();
+    if (socket && ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return UniqueFd();
+    }
+    return socket;
+}
+
+bool PeerUid(int fd, uid_t& uid)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
+        return false;
+    }
+    uid = credentials.uid;
+    return true;
+}
+
+Wait WaitReadable(int fd, int stopFd, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd watched[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        const int ready = ::poll(watched, stopFd >= 0 ? 2 : 1, RemainingMs(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            return Wait::Failed;
+        }
+        if (stopFd >= 0 && watched[1].revents != 0) {
+            return Wait::Stopped;
+        }
+        if (watched[0].revents != 0) {
+            return Wait::Ready;
+        }
+        if (Clock::now() >= deadline) {
+            return Wait::TimedOut;
+        }
+    }
+}
+
+Wait ReadLine(int fd, int stopFd, Clock::time_point deadline, LaunchMessageReader& reader)
+{
+    char buffer[1024];
+    while (reader.GetState() == LaunchMessageReader::State::Reading) {
+        const Wait wait = WaitReadable(fd, stopFd, deadline);
+        if (wait != Wait::Ready) {
+            return wait;
+        }
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            // Closed or failed before the line was complete.
+            return Wait::Failed;
+        }
+        reader.Feed(buffer, static_cast<std::size_t>(count));
+    }
+    return Wait::Ready;
+}
+
+bool SendAll(int fd, const std::string& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace UnixSocket

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "LaunchMessage.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+// Owns a file descriptor and closes it.
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd();
+    UniqueFd(UniqueFd&& other) noexcept;
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// Stream sockets on a path in the file system, the only kind of name the client binds: an
+// abstract name has no permissions and a truncated one is someone else's.
+namespace UnixSocket {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Ready, TimedOut, Stopped, Failed };
+
+// True when the path, with its terminating NUL, fits sun_path.
+bool FitsAddress(const std::string& path);
+
+// A listening socket on the path, after removing what stood there; invalid on failure (errno).
+UniqueFd Listen(const std::string& path);
+// A connected socket, or invalid (errno: ENOENT or ECONNREFUSED while nobody listens).
+UniqueFd Connect(const std::string& path);
+
+// The user id of the process at the other end, as the kernel recorded it at connect time.
+bool PeerUid(int fd, uid_t& uid);
+
+// Waits until fd is readable, the deadline passes or stopFd (may be -1) becomes readable.
+Wait WaitReadable(int fd, int stopFd, Clock::time_point deadline);
+
+// Reads into the reader until its line is no longer being read, the peer closes, the
+// deadline passes or stopFd becomes readable; the reader's state tells what came.
+Wait ReadLine(int fd, int stopFd, Clock::time_point deadline, LaunchMessageReader& reader);
+
+// Sends all bytes, without SIGPIPE when the peer has gone.
+bool SendAll(int fd, const std::string& bytes);
+
+}  // namespace UnixSocket

@@ -1,7 +1,0 @@
-#include "utf8text.h"
-
-std::string ToUtf8(const wxString& text)
-{
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
