@@ -1,5 +1,7 @@
 #include "LaunchUrlListener.h"
 
+#include "LaunchMessage.h"
+
 #include <wx/log.h>
 
 #include <poll.h>

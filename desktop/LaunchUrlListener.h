@@ -1,7 +1,8 @@
 #pragma once
 
-#include "LaunchMessage.h"
+#include "LaunchMessageReader.h"
 #include "RefusalBurst.h"
+#include "UniqueFd.h"
 #include "UnixSocket.h"
 
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "RuntimeDirectory.h"
 
+#include "UniqueFd.h"
 #include "UnixSocket.h"
 
 #include <fcntl.h>

@@ -1,7 +1,9 @@
 #include "SingleInstance.h"
 
 #include "LaunchMessage.h"
+#include "LaunchMessageReader.h"
 #include "RuntimeDirectory.h"
+#include "UnixSocket.h"
 
 #include <wx/log.h>
 

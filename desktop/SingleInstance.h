@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LaunchUrlListener.h"
-#include "UnixSocket.h"
+#include "UniqueFd.h"
 
 #include <memory>
 #include <string>

@@ -1,31 +1,12 @@
 #pragma once
 
-#include "LaunchMessage.h"
+#include "LaunchMessageReader.h"
+#include "UniqueFd.h"
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
-
-// Owns a file descriptor and closes it.
-class UniqueFd
-{
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd();
-    UniqueFd(UniqueFd&& other) noexcept;
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-    void reset(int fd = -1);
-
-private:
-    int m_fd = -1;
-};
 
 // Stream sockets on a path in the file system, the only kind of name the client binds: an
 // abstract name has no permissions and a truncated one is someone else's.

@@ -3,6 +3,7 @@
 // line that a later start could have sent.
 #include "FuzzInput.h"
 #include "LaunchMessage.h"
+#include "LaunchMessageReader.h"
 
 #include <algorithm>
 #include <cstddef>

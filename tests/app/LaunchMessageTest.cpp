@@ -1,4 +1,5 @@
 #include "LaunchMessage.h"
+#include "LaunchMessageReader.h"
 
 #include <gtest/gtest.h>
 
