@@ -3,8 +3,10 @@ find_package(Threads REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS system)
 find_package(cpprestsdk REQUIRED)
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # cpprestsdk on Debian 12 needs OpenSSL and Boost.System named on the link line as well.
 add_library(vantorel_cpprest INTERFACE)
