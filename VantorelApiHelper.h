@@ -25,8 +25,7 @@ struct webauthn_buf;
 // msg_exception with a text for the user. One operation at a time per object: the operation
 // waits for its answer, so the object must outlive every call made on it; the client may
 // outlive it, which the cookie capture allows for.
-class VantorelApiHelper
-{
+class VantorelApiHelper {
 public:
     // The orchestrator's test deployment; the Preferences dialog proposes the same value.
     static const char* const DEFAULT_BASE_URL;

@@ -34,8 +34,7 @@ constexpr std::size_t TEXT_BUFFER_SIZE = 1024;
 
 // Keeps the bearer value of an earlier run off the login requests, and puts it back whatever
 // the outcome: the login authenticates by its assertion, and a failed login changes nothing.
-class BearerWithheld
-{
+class BearerWithheld {
 public:
     explicit BearerWithheld(ApiConfiguration& configuration)
         : m_configuration(configuration), m_bearer(configuration.getApiKey(VantorelApiHelper::AUTHORIZATION_KEY))

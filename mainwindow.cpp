@@ -109,7 +109,8 @@ void CMainWindow::Init()
     m_runningWorkers = 0;
     Bind(EVT_WORKER_FINISHED, &CMainWindow::OnWorkerFinished, this);
     m_cancelCallsTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_api.CancelCalls(); }, m_cancelCallsTimer.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { m_api.CancelCalls(); }, m_cancelCallsTimer.GetId());
 }
 
 void CMainWindow::CreateControls()
@@ -137,7 +138,8 @@ void CMainWindow::CreateControls()
     innerSizer->Add(separator, wxSizerFlags(0).Expand().Border(wxALL, 5));
 
     m_statusText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
-    m_statusText->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString));
+    m_statusText->SetFont(
+        wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString));
     m_statusText->Wrap(300);
     innerSizer->Add(m_statusText, wxSizerFlags(0).Expand().Border(wxALL, 5));
 
@@ -171,9 +173,10 @@ void CMainWindow::CreateControls()
     } else {
         wxLogWarning("The configured server URL (host %s) is refused: only https, or http to this computer.",
                      wxString::FromUTF8(ServerOrigin::HostForMessage(m_serverUrl)));
-        AppendToPane(wxString::Format(
-            _("The configured server URL %s cannot be used: a server other than this computer must be reached over https. Please enter the server's https URL in the Preferences."),
-            HtmlText::Escape(wxString::FromUTF8(m_serverUrl))));
+        AppendToPane(
+            wxString::Format(_("The configured server URL %s cannot be used: a server other than this computer must be "
+                               "reached over https. Please enter the server's https URL in the Preferences."),
+                             HtmlText::Escape(wxString::FromUTF8(m_serverUrl))));
     }
 
     // Loading initialises and finalises the token library: it waits until the window is on

@@ -32,8 +32,7 @@ extern const char* const STARTUP_DEFAULT_SERVER_URL;
 
 // The client's only window: progress of a signing run, the run's state and the service facade.
 // The worker event handler is the workflow's state machine; one run at a time.
-class CMainWindow : public wxFrame
-{
+class CMainWindow : public wxFrame {
 public:
     CMainWindow();
     CMainWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,

@@ -74,13 +74,26 @@ void CMainWindow::OnWorkerEvent(wxThreadEvent& event)
         }
     }
     switch (code) {
-    case WORKER_FAILED: OnFailed(event.GetString()); break;
-    case WORKER_PROGRESS: AppendToPane(event.GetString()); break;
-    case WORKER_WAITING: OnWaiting(); break;
-    case WORKER_DOCUMENT_READY: OnDocumentReady(); break;
-    case WORKER_UPDATE_REQUIRED: OnUpdateRequired(event.GetString()); break;
-    case WORKER_URL_RECEIVED: OnLaunchUrl(event.GetString(), DecidedVerdict(event)); break;
-    default: break;
+    case WORKER_FAILED:
+        OnFailed(event.GetString());
+        break;
+    case WORKER_PROGRESS:
+        AppendToPane(event.GetString());
+        break;
+    case WORKER_WAITING:
+        OnWaiting();
+        break;
+    case WORKER_DOCUMENT_READY:
+        OnDocumentReady();
+        break;
+    case WORKER_UPDATE_REQUIRED:
+        OnUpdateRequired(event.GetString());
+        break;
+    case WORKER_URL_RECEIVED:
+        OnLaunchUrl(event.GetString(), DecidedVerdict(event));
+        break;
+    default:
+        break;
     }
 }
 
@@ -131,12 +144,16 @@ void CMainWindow::ShowLinkNotStarted(LaunchVerdict verdict, const wxString& url)
     switch (verdict) {
     case LaunchVerdict::Busy:
         wxLogMessage("%s", "A link arrived during a signing run and was not started.");
-        AppendToPane(_("A signing run is in progress: the new link was not started. Open it again when this run has ended."));
+        AppendToPane(
+            _("A signing run is in progress: the new link was not started. Open it again when this run has ended."));
         break;
     case LaunchVerdict::ServerUnusable:
-        AppendToPane(_("The link was not started: the configured server URL cannot be used. Please enter the server's https URL in the Preferences."));
+        AppendToPane(_("The link was not started: the configured server URL cannot be used. Please enter the server's "
+                       "https URL in the Preferences."));
         break;
-    case LaunchVerdict::Unparsable: AppendToPane(_("<br/>Failed to parse parameters.")); break;
+    case LaunchVerdict::Unparsable:
+        AppendToPane(_("<br/>Failed to parse parameters."));
+        break;
     case LaunchVerdict::UntrustedServer: {
         std::string token, jwt, api;
         ParseUrlParams(url, token, jwt, api);
@@ -149,7 +166,8 @@ void CMainWindow::ShowLinkNotStarted(LaunchVerdict verdict, const wxString& url)
     }
     case LaunchVerdict::Closing:
     case LaunchVerdict::Started:
-    case LaunchVerdict::Undecided: break;
+    case LaunchVerdict::Undecided:
+        break;
     }
 }
 

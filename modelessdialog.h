@@ -11,8 +11,7 @@ constexpr int ID_CMODELESSDIALOG = 10000;
 
 // A small dialog with a text and a Close button. The workflow closes it on worker events when
 // one is open; nothing opens it.
-class CModelessDialog : public wxDialog
-{
+class CModelessDialog : public wxDialog {
 public:
     CModelessDialog();
     CModelessDialog(wxWindow* parent, wxWindowID id = ID_CMODELESSDIALOG, const wxString& caption = wxEmptyString,

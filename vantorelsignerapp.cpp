@@ -40,14 +40,18 @@ const wxCmdLineEntryDesc COMMAND_LINE[] = {
 const char* AnswerFor(LaunchVerdict verdict)
 {
     switch (verdict) {
-    case LaunchVerdict::Started: return LaunchMessage::TAKEN;
-    case LaunchVerdict::Busy: return LaunchMessage::BUSY;
+    case LaunchVerdict::Started:
+        return LaunchMessage::TAKEN;
+    case LaunchVerdict::Busy:
+        return LaunchMessage::BUSY;
     // The link is not lost: the start that brought it runs a client of its own.
-    case LaunchVerdict::Closing: return LaunchMessage::REFUSED;
+    case LaunchVerdict::Closing:
+        return LaunchMessage::REFUSED;
     case LaunchVerdict::ServerUnusable:
     case LaunchVerdict::Unparsable:
     case LaunchVerdict::UntrustedServer:
-    case LaunchVerdict::Undecided: break;
+    case LaunchVerdict::Undecided:
+        break;
     }
     return LaunchMessage::REJECTED;
 }
@@ -74,9 +78,7 @@ VantorelVaduru::VantorelVaduru()
 
 VantorelVaduru::~VantorelVaduru() = default;
 
-void VantorelVaduru::Init()
-{
-}
+void VantorelVaduru::Init() {}
 
 void VantorelVaduru::log(int level, const std::string& text)
 {
@@ -180,12 +182,13 @@ bool VantorelVaduru::PostLaunchUrl(const wxString& url)
 void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window)
 {
     std::shared_ptr<LaunchGate> gate = window.GetLaunchGate();
-    const SingleInstance::Listening listening = m_singleInstance->ListenForLaunchUrls(
-        [this, gate](const std::string& link) { return AnswerLink(gate, link); });
+    const SingleInstance::Listening listening =
+        m_singleInstance->ListenForLaunchUrls([this, gate](const std::string& link) { return AnswerLink(gate, link); });
     if (listening == SingleInstance::Listening::PathTooLong) {
         PostWorkerEvent(
             window, WORKER_PROGRESS,
-            wxString::Format(_("Links opened while this client runs cannot reach it: the path of its socket in %s is too long. Close this client before you open the next link."),
+            wxString::Format(_("Links opened while this client runs cannot reach it: the path of its socket in %s is "
+                               "too long. Close this client before you open the next link."),
                              HtmlText::Escape(wxString::FromUTF8(m_singleInstance->Directory()))));
     }
 }
@@ -195,8 +198,8 @@ std::string VantorelVaduru::AnswerLink(const std::shared_ptr<LaunchGate>& gate, 
     // Decided here and now: the GUI thread may be busy for long (an upload waits for the
     // service on it), and the later start must learn at once whether its link runs.
     const LaunchVerdict verdict = gate->Admit(wxString::FromUTF8(link));
-    const bool tellWindow = verdict == LaunchVerdict::Started ||
-                            (verdict != LaunchVerdict::Closing && !m_linkNoticeQueued.exchange(true));
+    const bool tellWindow =
+        verdict == LaunchVerdict::Started || (verdict != LaunchVerdict::Closing && !m_linkNoticeQueued.exchange(true));
     if (tellWindow) {
         CallAfter([this, link, verdict] {
             if (verdict != LaunchVerdict::Started) {
@@ -261,7 +264,8 @@ std::optional<int> VantorelVaduru::HandOverToRunningClient()
     }
     std::string error;
     switch (m_singleInstance->HandOver(ToUtf8(url), error)) {
-    case SingleInstance::Handover::Taken: return EXIT_SUCCESS;
+    case SingleInstance::Handover::Taken:
+        return EXIT_SUCCESS;
     case SingleInstance::Handover::Refused:
         // A closing client refuses links; the link is this start's to run rather than lost.
         m_handOverRefusal = error;
@@ -273,7 +277,8 @@ std::optional<int> VantorelVaduru::HandOverToRunningClient()
     case SingleInstance::Handover::Rejected:
         std::cerr << "The running " << APP_NAME << " did not start the link: " << error << std::endl;
         return EXIT_FAILURE;
-    case SingleInstance::Handover::NoAnswer: break;
+    case SingleInstance::Handover::NoAnswer:
+        break;
     }
     std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error << std::endl;
     return EXIT_FAILURE;

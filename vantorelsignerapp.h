@@ -16,8 +16,7 @@ class SingleInstance;
 
 // The application object: start-up, the run's log file, the token layer's log sink and the
 // entry of launch URLs that the desktop delivers to a running client.
-class VantorelVaduru : public corvalin::ILogTarget, public wxApp
-{
+class VantorelVaduru : public corvalin::ILogTarget, public wxApp {
 public:
     VantorelVaduru();
     ~VantorelVaduru() override;

@@ -15,8 +15,7 @@ using WorkerJob = std::function<void(CMainWindow&, std::shared_ptr<void>&)>;
 // A detached thread that runs one job for a window and reports only through worker events.
 // It is made on the GUI thread; the window counts it as running from construction until its
 // EVT_WORKER_FINISHED, which the destructor sends (for a thread that ran, after Entry).
-class CWorkerThread : public wxThread
-{
+class CWorkerThread : public wxThread {
 public:
     CWorkerThread(CMainWindow* window, std::shared_ptr<void> payload, WorkerJob job);
     ~CWorkerThread() override;

@@ -7,8 +7,7 @@
 // Scheme, host and port of a URL: the unit in which the client trusts a server and keeps the
 // session cookie it set. Scheme and host compare without regard to case; a URL without a port
 // has its scheme's default port.
-class ServerOrigin
-{
+class ServerOrigin {
 public:
     // The origin of an absolute http or https URL with a host. Nothing for any other text,
     // including one that the URL parser would have to escape: the HTTP client could read it

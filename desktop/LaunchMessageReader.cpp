@@ -1,8 +1,6 @@
 #include "LaunchMessageReader.h"
 
-LaunchMessageReader::LaunchMessageReader(std::size_t maxLineBytes) : m_maxLineBytes(maxLineBytes)
-{
-}
+LaunchMessageReader::LaunchMessageReader(std::size_t maxLineBytes) : m_maxLineBytes(maxLineBytes) {}
 
 LaunchMessageReader::State LaunchMessageReader::Feed(const char* data, std::size_t size)
 {

@@ -8,8 +8,7 @@
 // Reads one line from bytes that arrive in pieces of any size. The line is complete at its
 // "\n"; it is refused at the first control character or once it exceeds the cap without an
 // end. Bytes after the line end are ignored.
-class LaunchMessageReader
-{
+class LaunchMessageReader {
 public:
     enum class State { Reading, Complete, Malformed, TooLong };
 

@@ -105,8 +105,7 @@ void LaunchUrlListener::AcceptPeer(Clock::time_point now)
         return;
     }
     if (m_peers.size() == MAX_PEERS) {
-        Refuse(m_peers.front(), "Link refused: too many senders at once; the one waited for longest was cut off.",
-               now);
+        Refuse(m_peers.front(), "Link refused: too many senders at once; the one waited for longest was cut off.", now);
         m_peers.pop_front();
     }
     m_peers.push_back({std::move(connection), LaunchMessageReader(), now + READ_TIMEOUT});
@@ -130,10 +129,17 @@ bool LaunchUrlListener::ReadFrom(Peer& peer, Clock::time_point now)
         peer.reader.Feed(buffer, static_cast<std::size_t>(count));
     }
     switch (peer.reader.GetState()) {
-    case LaunchMessageReader::State::Complete: Answer(peer.connection.get(), m_handler(peer.reader.Line())); break;
-    case LaunchMessageReader::State::TooLong: Refuse(peer, TooLongReason(), now); break;
-    case LaunchMessageReader::State::Malformed: Refuse(peer, "Link refused: it is not one line of text.", now); break;
-    case LaunchMessageReader::State::Reading: break;
+    case LaunchMessageReader::State::Complete:
+        Answer(peer.connection.get(), m_handler(peer.reader.Line()));
+        break;
+    case LaunchMessageReader::State::TooLong:
+        Refuse(peer, TooLongReason(), now);
+        break;
+    case LaunchMessageReader::State::Malformed:
+        Refuse(peer, "Link refused: it is not one line of text.", now);
+        break;
+    case LaunchMessageReader::State::Reading:
+        break;
     }
     return false;
 }

@@ -16,8 +16,7 @@
 // peer that sends nothing delays nobody else: a peer of another user is dropped before anything
 // is read from it; a peer of the user's own has READ_TIMEOUT to send one line of at most
 // LaunchMessage::MAX_LINE_BYTES, and gets the handler's answer at once.
-class LaunchUrlListener
-{
+class LaunchUrlListener {
 public:
     // Runs on the listener's thread for each link received and returns the answer line (one of
     // LaunchMessage's answers). It decides at once: it never waits for another thread.
@@ -40,8 +39,7 @@ public:
     LaunchUrlListener& operator=(const LaunchUrlListener&) = delete;
 
 private:
-    struct Peer
-    {
+    struct Peer {
         UniqueFd connection;
         LaunchMessageReader reader;
         UnixSocket::Clock::time_point deadline;

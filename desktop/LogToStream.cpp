@@ -8,9 +8,7 @@
 
 #include <cstdint>
 
-LogToStream::LogToStream(wxOutputStream* stream) : m_stream(stream), m_lastMillis(wxGetLocalTimeMillis())
-{
-}
+LogToStream::LogToStream(wxOutputStream* stream) : m_stream(stream), m_lastMillis(wxGetLocalTimeMillis()) {}
 
 LogToStream::~LogToStream()
 {
@@ -30,13 +28,20 @@ unsigned long LogToStream::ElapsedMillis(wxLongLong previous, wxLongLong now)
 wxString LogToStream::LevelTag(wxLogLevel level)
 {
     switch (level) {
-    case wxLOG_Error: return "(E): ";
-    case wxLOG_Warning: return "(W): ";
-    case wxLOG_Message: return "(M): ";
-    case wxLOG_Info: return "(I): ";
-    case wxLOG_Debug: return "(D): ";
-    case wxLOG_Trace: return "(T): ";
-    default: return wxString();
+    case wxLOG_Error:
+        return "(E): ";
+    case wxLOG_Warning:
+        return "(W): ";
+    case wxLOG_Message:
+        return "(M): ";
+    case wxLOG_Info:
+        return "(I): ";
+    case wxLOG_Debug:
+        return "(D): ";
+    case wxLOG_Trace:
+        return "(T): ";
+    default:
+        return wxString();
     }
 }
 

@@ -10,8 +10,7 @@
 // "%H:%M:%S:" "<ms since previous record> T:<thread id> " "<level tag>" text. Records are not
 // passed on to the previous target. Records carry texts from links and servers, so control
 // characters in a record's text are escaped: no text can start a line that passes for a record.
-class LogToStream : public wxLogInterposer
-{
+class LogToStream : public wxLogInterposer {
 public:
     // Takes ownership of the stream and becomes the active log target.
     explicit LogToStream(wxOutputStream* stream);

@@ -7,8 +7,7 @@
 
 // The data directory holds the user's log files and configuration, which tell of the user's
 // signing runs and server: they are the user's alone, whatever the umask.
-class PrivateFiles
-{
+class PrivateFiles {
 public:
     // Creates the directory (one level) with mode 0700, or takes group's and others' access
     // away from an existing one of the user's. False when it neither exists nor can be created.

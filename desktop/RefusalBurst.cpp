@@ -2,9 +2,7 @@
 
 #include <wx/log.h>
 
-RefusalBurst::RefusalBurst(Clock::duration quiet) : m_quiet(quiet)
-{
-}
+RefusalBurst::RefusalBurst(Clock::duration quiet) : m_quiet(quiet) {}
 
 RefusalBurst::~RefusalBurst()
 {

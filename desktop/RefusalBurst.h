@@ -8,8 +8,7 @@
 // Peers that the link socket refuses, written to the log one record per burst: a flood of idle
 // or malformed peers must not flood the log. A burst ends once no peer has been refused for
 // the quiet time; its record gives the first reason and how many more were refused.
-class RefusalBurst
-{
+class RefusalBurst {
 public:
     using Clock = std::chrono::steady_clock;
 

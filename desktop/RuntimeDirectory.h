@@ -4,8 +4,7 @@
 
 // Where the single-instance socket and lock live: a directory that only the user can enter,
 // never one in a place that other users share.
-class RuntimeDirectory
-{
+class RuntimeDirectory {
 public:
     // "<XDG_RUNTIME_DIR>/vantorel-signer" when XDG_RUNTIME_DIR (may be null) is an absolute path
     // to a directory of the user's that no one else can write to and the socket path fits;

@@ -43,8 +43,8 @@ SingleInstance::SingleInstance(std::string directory) : m_directory(std::move(di
     if (m_directory.empty()) {
         return;
     }
-    m_lock.reset(::open(RuntimeDirectory::LockPath(m_directory).c_str(),
-                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    m_lock.reset(::open(RuntimeDirectory::LockPath(m_directory).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR));
     // The lock is the kernel's: it goes with the process, so a client that died leaves none.
     if (m_lock && ::flock(m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
         m_anotherRunning = errno == EWOULDBLOCK;
@@ -64,8 +64,8 @@ SingleInstance::Handover SingleInstance::HandOver(const std::string& link, std::
 {
     std::string frame;
     if (!LaunchMessage::Frame(link, frame)) {
-        error = "the link is not one line of at most " + std::to_string(LaunchMessage::MAX_LINE_BYTES - 1) +
-                " characters";
+        error =
+            "the link is not one line of at most " + std::to_string(LaunchMessage::MAX_LINE_BYTES - 1) + " characters";
         return Handover::Rejected;
     }
     const std::string path = RuntimeDirectory::SocketPath(m_directory);

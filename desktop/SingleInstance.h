@@ -9,8 +9,7 @@
 // One client per user (per data directory where the user has no runtime directory): the first
 // start holds a lock in a private runtime directory and listens on a Unix socket beside it; a
 // later start hands its launch link over that socket and ends.
-class SingleInstance
-{
+class SingleInstance {
 public:
     // What became of a later start's link: the running client started it, is busy with a run,
     // would not start it, is closing (the link is the later start's to run), or did not answer.

@@ -9,9 +9,7 @@ UniqueFd::~UniqueFd()
     reset();
 }
 
-UniqueFd::UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1))
-{
-}
+UniqueFd::UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
 {

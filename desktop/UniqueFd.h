@@ -1,8 +1,7 @@
 #pragma once
 
 // Owns a file descriptor and closes it.
-class UniqueFd
-{
+class UniqueFd {
 public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : m_fd(fd) {}

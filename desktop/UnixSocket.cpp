@@ -78,7 +78,7 @@ UniqueFd Connect(const std::string& path)
 
 bool PeerUid(int fd, uid_t& uid)
 {
-    ucred credentials {};
+    ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
         return false;

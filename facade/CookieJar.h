@@ -14,8 +14,7 @@ class ApiConfiguration;
 // header "Cookie". The client's response handler records into it on the HTTP library's
 // threads and holds it by shared ownership, so an answer that arrives after the facade has
 // gone still finds the jar and the configuration alive.
-class CookieJar
-{
+class CookieJar {
 public:
     explicit CookieJar(std::shared_ptr<orchestrator::api::ApiConfiguration> configuration);
 

@@ -17,8 +17,7 @@ namespace {
 
 std::string ApiErrorText(const ApiException& error, int status)
 {
-    return ToUtf8(
-        wxString::Format(_("API error: %s Error Code: %d"), wxString::FromUTF8(error.what()), status));
+    return ToUtf8(wxString::Format(_("API error: %s Error Code: %d"), wxString::FromUTF8(error.what()), status));
 }
 
 std::string ConnectionErrorText(const web::http::http_exception& error, FailurePolicy::ConnectionText form)
@@ -38,9 +37,7 @@ void LogVerbatim(const std::optional<wxLogLevel>& level, const std::string& text
 
 }  // namespace
 
-FailurePolicy::FailurePolicy(ConnectionText connectionText) : m_connectionText(connectionText)
-{
-}
+FailurePolicy::FailurePolicy(ConnectionText connectionText) : m_connectionText(connectionText) {}
 
 FailurePolicy& FailurePolicy::RaiseForStatus(int status, std::string text)
 {

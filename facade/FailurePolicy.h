@@ -10,11 +10,9 @@
 // What one facade operation makes of a failed service call. By default a failed answer
 // (ApiException) raises the API error text and a failed connection (http_exception) the
 // chosen connection text, both as msg_exception; other failures pass through unchanged.
-class FailurePolicy
-{
+class FailurePolicy {
 public:
-    enum class ConnectionText
-    {
+    enum class ConnectionText {
         Long,  // "Connection error - ensure that your internet connection works: " + cause
         Short  // "Connection error: " + cause
     };

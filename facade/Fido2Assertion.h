@@ -11,7 +11,7 @@ namespace fido2 {
 struct AssertionRequest {
     std::vector<std::string> credentialIds;  // base64url, padded or not
     std::string rpId;
-    std::optional<bool> userVerification;    // left out when empty
+    std::optional<bool> userVerification;  // left out when empty
     std::string clientData;
 };
 

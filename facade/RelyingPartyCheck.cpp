@@ -53,9 +53,9 @@ bool IsPublicSuffix(const std::string& domain)
 // host is domain itself or a name under it.
 bool LiesUnder(const std::string& host, const std::string& domain)
 {
-    return host == domain || (host.size() > domain.size() + 1 &&
-                              host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-                              host[host.size() - domain.size() - 1] == '.');
+    return host == domain ||
+           (host.size() > domain.size() + 1 && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+            host[host.size() - domain.size() - 1] == '.');
 }
 
 }  // namespace
@@ -69,13 +69,14 @@ bool RelyingPartyBelongsToServer(const std::string& serverUrl, const std::string
     }
     const std::string& serverHost = server->Host();
     const bool rpIsServerHost = relyingParty == serverHost;
-    const bool rpIsRegistrableSuffix = !IsIpAddress(serverHost) && LiesUnder(serverHost, relyingParty) &&
-                                       !IsPublicSuffix(relyingParty);
+    const bool rpIsRegistrableSuffix =
+        !IsIpAddress(serverHost) && LiesUnder(serverHost, relyingParty) && !IsPublicSuffix(relyingParty);
     if (!rpIsServerHost && !rpIsRegistrableSuffix) {
         return false;
     }
     const std::optional<std::string> originHost = OriginHost(originText);
-    return originHost && (IsIpAddress(relyingParty) ? *originHost == relyingParty : LiesUnder(*originHost, relyingParty));
+    return originHost &&
+           (IsIpAddress(relyingParty) ? *originHost == relyingParty : LiesUnder(*originHost, relyingParty));
 }
 
 }  // namespace fido2

@@ -33,6 +33,5 @@ void ServiceCalls::ConvertFailure(const FailurePolicy& policy, const std::except
 {
     EndCall();
     // The HTTP library ends a cancelled request as a failed connection: it is told apart here.
-    policy.Handle(m_cancellation.get_token().is_canceled() ? std::make_exception_ptr(pplx::task_canceled())
-                                                             : failure);
+    policy.Handle(m_cancellation.get_token().is_canceled() ? std::make_exception_ptr(pplx::task_canceled()) : failure);
 }

@@ -24,8 +24,7 @@ class CookieJar;
 
 // The service calls of one facade: their cancellation, the cookie each one leaves behind and
 // the conversion of their failures.
-class ServiceCalls
-{
+class ServiceCalls {
 public:
     // `cookie` is brought up to date from the jar whenever a call ends; it must outlive this.
     ServiceCalls(std::shared_ptr<CookieJar> cookies, std::string& cookie);

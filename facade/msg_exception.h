@@ -6,8 +6,7 @@
 
 // An error whose message is meant for the user as it stands: the workflow shows what() in a
 // message box, so the text carries no technical detail beyond what helps the user act.
-class msg_exception : public std::exception
-{
+class msg_exception : public std::exception {
 public:
     explicit msg_exception(std::string message) : m_message(std::move(message)) {}
 

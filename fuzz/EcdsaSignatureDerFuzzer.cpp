@@ -18,14 +18,13 @@ namespace {
 constexpr unsigned char GUARD = 0xA5;
 
 // An mbed TLS number that frees itself.
-class Number
-{
+class Number {
 public:
     Number() { mbedtls_mpi_init(&m_value); }
     explicit Number(const std::string& bytes) : Number()
     {
-        fuzz::check(mbedtls_mpi_read_binary(&m_value, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            bytes.size()) == 0);
+        fuzz::check(
+            mbedtls_mpi_read_binary(&m_value, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 0);
     }
     ~Number() { mbedtls_mpi_free(&m_value); }
     Number(const Number&) = delete;
@@ -74,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned char* position = out.data();
     const unsigned char* const end = out.data() + length;
     std::size_t sequenceLength = 0;
-    fuzz::check(mbedtls_asn1_get_tag(&position, end, &sequenceLength,
-                                     MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) == 0);
+    fuzz::check(
+        mbedtls_asn1_get_tag(&position, end, &sequenceLength, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) == 0);
     fuzz::check(position + sequenceLength == end);
     checkInteger(&position, end, r);
     checkInteger(&position, end, s);

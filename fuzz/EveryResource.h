@@ -45,13 +45,14 @@ struct ResourceList {
 
 namespace model = orchestrator::model;
 
-using EveryResource = ResourceList<
-    model::BinaryResource, model::CSRParametersResource, model::CreateSignatureSessionRequest,
-    model::DocumentResource, model::FIDO2ParametersResource, model::FolderResource, model::LoginResource,
-    model::OrganisationResource, model::PaginationResourceUserResource, model::ProjectResource, model::RoleResource,
-    model::SessionReadyForLocationResource, model::SessionReadyForSigningResource,
-    model::SignatureSessionCreateResource, model::SignatureSessionResource, model::TrustResource,
-    model::UpdateResource, model::UserCreateRequest, model::UserLoginRequest, model::UserResource,
-    model::UserSignatureCertificateRequest, model::UserSignatureCertificateResource, model::UserUpdateRequest>;
+using EveryResource =
+    ResourceList<model::BinaryResource, model::CSRParametersResource, model::CreateSignatureSessionRequest,
+                 model::DocumentResource, model::FIDO2ParametersResource, model::FolderResource, model::LoginResource,
+                 model::OrganisationResource, model::PaginationResourceUserResource, model::ProjectResource,
+                 model::RoleResource, model::SessionReadyForLocationResource, model::SessionReadyForSigningResource,
+                 model::SignatureSessionCreateResource, model::SignatureSessionResource, model::TrustResource,
+                 model::UpdateResource, model::UserCreateRequest, model::UserLoginRequest, model::UserResource,
+                 model::UserSignatureCertificateRequest, model::UserSignatureCertificateResource,
+                 model::UserUpdateRequest>;
 
 }  // namespace fuzz

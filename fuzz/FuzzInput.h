@@ -19,18 +19,14 @@ inline void check(bool condition)
 }
 
 // Fields of an input, read from the front: single bytes and texts that end at a newline.
-class FuzzInput
-{
+class FuzzInput {
 public:
     FuzzInput(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
     bool empty() const { return m_position == m_size; }
 
     // The next byte, or 0 at the end.
-    std::uint8_t byte()
-    {
-        return empty() ? 0 : m_data[m_position++];
-    }
+    std::uint8_t byte() { return empty() ? 0 : m_data[m_position++]; }
 
     // The next count bytes, or as many as are left.
     std::string bytes(std::size_t count)

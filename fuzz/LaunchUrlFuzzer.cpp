@@ -32,12 +32,14 @@ void checkOriginRule(const std::string& url)
     ServerOrigin::HostForMessage(url);
     if (ServerOrigin::IsAcceptableServerUrl(url)) {
         fuzz::check(origin.has_value() && !origin->Host().empty());
-        fuzz::check(url.rfind("https://", 0) == 0 ||
-                    (url.rfind("http://", 0) == 0 && (origin->Host() == "localhost" || origin->Host().rfind("127.", 0) == 0)));
+        fuzz::check(
+            url.rfind("https://", 0) == 0 ||
+            (url.rfind("http://", 0) == 0 && (origin->Host() == "localhost" || origin->Host().rfind("127.", 0) == 0)));
     }
     if (ServerOrigin::IsTrusted(url, TRUSTED)) {
-        fuzz::check(std::any_of(TRUSTED.begin(), TRUSTED.end(),
-                                [&origin](const std::string& trusted) { return *ServerOrigin::Of(trusted) == *origin; }));
+        fuzz::check(std::any_of(TRUSTED.begin(), TRUSTED.end(), [&origin](const std::string& trusted) {
+            return *ServerOrigin::Of(trusted) == *origin;
+        }));
         fuzz::check(origin->Host() == "sign.example.com" || origin->Host() == "127.0.0.1");
     }
 }

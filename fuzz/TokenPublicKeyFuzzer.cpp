@@ -2,8 +2,8 @@
 // CKA_EC_PARAMS value and a CKA_EC_POINT value; the same two values are also read as an RSA
 // public exponent and modulus. Whatever the bytes: no access outside them, and what loads is
 // consistent.
-#include "FuzzInput.h"
 #include "EcCurve.h"
+#include "FuzzInput.h"
 #include "PublicKeyDecoding.h"
 
 #include <mbedtls/rsa.h>

@@ -16,8 +16,7 @@ SecretBuffer Utf8Secret(const wxString& text)
         return SecretBuffer();
     }
     SecretBuffer secret(length);
-    if (utf8.FromWChar(reinterpret_cast<char*>(secret.data()), secret.size(), text.wc_str(), text.length()) !=
-        length) {
+    if (utf8.FromWChar(reinterpret_cast<char*>(secret.data()), secret.size(), text.wc_str(), text.length()) != length) {
         return SecretBuffer();
     }
     return secret;
@@ -34,8 +33,7 @@ void WipeText(wxString& text)
 
 }  // namespace
 
-CSecretEntryDialog::CSecretEntryDialog(wxWindow* parent, const wxString& message, const wxString& caption,
-                                       long style)
+CSecretEntryDialog::CSecretEntryDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style)
     : wxPasswordEntryDialog(parent, message, caption, wxEmptyString, style)
 {
     Bind(wxEVT_CHAR_HOOK, &CSecretEntryDialog::OnCharHook, this);

@@ -5,8 +5,7 @@
 #include <wx/textdlg.h>
 
 // The toolkit's password dialog, whose entered text leaves it only as a SecretBuffer.
-class CSecretEntryDialog : public wxPasswordEntryDialog
-{
+class CSecretEntryDialog : public wxPasswordEntryDialog {
 public:
     CSecretEntryDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style);
 

@@ -6,8 +6,7 @@
 
 // The launch URL of the "vantorel-signer" scheme: "token=", one separator, "jwt=" and an
 // optional percent-encoded "&api=" base URL, in that order in the query.
-class LaunchUrl
-{
+class LaunchUrl {
 public:
     // True when the URL is accepted; only then are the outputs written. The token and the JWT
     // are kept as they stand in the query; the base URL is percent-decoded and api is written

@@ -9,8 +9,7 @@
 constexpr int WORKER_EVENT_ID = 6000;
 
 // The integer of a worker event; its text depends on the code.
-enum EWorkerCode
-{
+enum EWorkerCode {
     WORKER_FAILED = -2,          // text: the message for the user
     WORKER_PROGRESS = 0,         // text: an HTML fragment
     WORKER_WAITING = 1,          // no text

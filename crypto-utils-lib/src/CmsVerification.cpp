@@ -98,8 +98,8 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
         content = detachedData.get();
     }
 
-    const int verified =
-        CMS_verify(cms.get(), nullptr, store.get(), content, nullptr, binary ? static_cast<unsigned int>(CMS_BINARY) : 0U);
+    const int verified = CMS_verify(cms.get(), nullptr, store.get(), content, nullptr,
+                                    binary ? static_cast<unsigned int>(CMS_BINARY) : 0U);
 
     const BorrowedX509StackPtr signerCertificates(CMS_get0_signers(cms.get()));
     for (int index = 0; index < sk_X509_num(signerCertificates.get()); ++index) {

@@ -15,9 +15,7 @@ FinalizeGuard FinalizeGuard::initializeAlwaysFinalizing() noexcept
     return FinalizeGuard(initializeLibrary(), true);
 }
 
-FinalizeGuard::FinalizeGuard(CK_RV initResult, bool armed) noexcept : m_initResult(initResult), m_armed(armed)
-{
-}
+FinalizeGuard::FinalizeGuard(CK_RV initResult, bool armed) noexcept : m_initResult(initResult), m_armed(armed) {}
 
 FinalizeGuard::~FinalizeGuard()
 {

@@ -11,8 +11,9 @@ bool bDynamicTruncate(const unsigned char* mac, std::size_t length, std::uint32_
     if (length < offset + 4) {
         return false;
     }
-    value = (static_cast<std::uint32_t>(mac[offset] & 0x7F) << 24) | (static_cast<std::uint32_t>(mac[offset + 1]) << 16) |
-            (static_cast<std::uint32_t>(mac[offset + 2]) << 8) | static_cast<std::uint32_t>(mac[offset + 3]);
+    value = (static_cast<std::uint32_t>(mac[offset] & 0x7F) << 24) |
+            (static_cast<std::uint32_t>(mac[offset + 1]) << 16) | (static_cast<std::uint32_t>(mac[offset + 2]) << 8) |
+            static_cast<std::uint32_t>(mac[offset + 3]);
     return true;
 }
 

@@ -3,8 +3,7 @@
 #include <mbedtls/bignum.h>
 
 // Owner of one mbed TLS big number: initialised on construction, freed (and zeroed) on destruction.
-class MbedtlsMpi
-{
+class MbedtlsMpi {
 public:
     MbedtlsMpi() noexcept { mbedtls_mpi_init(&m_value); }
     ~MbedtlsMpi() { mbedtls_mpi_free(&m_value); }

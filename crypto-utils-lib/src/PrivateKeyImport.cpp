@@ -34,8 +34,8 @@ bool exportNumbers(mbedtls_pk_context* key, RsaNumbers& numbers)
     const mbedtls_rsa_context* rsa = mbedtls_pk_rsa(*key);
     return mbedtls_rsa_export(rsa, numbers.modulus.get(), numbers.prime1.get(), numbers.prime2.get(),
                               numbers.privateExponent.get(), numbers.publicExponent.get()) == 0 &&
-           mbedtls_rsa_export_crt(rsa, numbers.exponent1.get(), numbers.exponent2.get(),
-                                  numbers.coefficient.get()) == 0;
+           mbedtls_rsa_export_crt(rsa, numbers.exponent1.get(), numbers.exponent2.get(), numbers.coefficient.get()) ==
+               0;
 }
 
 // Template order: n, d, p, q, d mod (p - 1), d mod (q - 1), q^-1 mod p, e.

@@ -4,18 +4,14 @@
 
 #include <utility>
 
-SessionGuard::SessionGuard(ManagedSession& session) noexcept : m_session(&session)
-{
-}
+SessionGuard::SessionGuard(ManagedSession& session) noexcept : m_session(&session) {}
 
 SessionGuard::~SessionGuard()
 {
     closeSession();
 }
 
-SessionGuard::SessionGuard(SessionGuard&& other) noexcept : m_session(std::exchange(other.m_session, nullptr))
-{
-}
+SessionGuard::SessionGuard(SessionGuard&& other) noexcept : m_session(std::exchange(other.m_session, nullptr)) {}
 
 SessionGuard& SessionGuard::operator=(SessionGuard&& other) noexcept
 {

@@ -2,9 +2,7 @@
 
 #include "SecretBuffer.h"
 
-StringWipeGuard::StringWipeGuard(std::string& secret) noexcept : m_secret(secret)
-{
-}
+StringWipeGuard::StringWipeGuard(std::string& secret) noexcept : m_secret(secret) {}
 
 StringWipeGuard::~StringWipeGuard()
 {

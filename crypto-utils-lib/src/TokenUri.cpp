@@ -38,8 +38,7 @@ std::string idObjectUri(const unsigned char* id, std::size_t idLength, const cha
     return "pkcs11:id=" + percentEncode(id, idLength) + ";type=" + type;
 }
 
-std::string tokenObjectUri(const TokenIdentity& token, const unsigned char* id, std::size_t idLength,
-                           const char* type)
+std::string tokenObjectUri(const TokenIdentity& token, const unsigned char* id, std::size_t idLength, const char* type)
 {
     return idObjectUri(id, idLength, type) + ";token=" + encodedText(token.label) +
            ";manufacturer=" + encodedText(token.manufacturer) + ";model=" + encodedText(token.model) +

@@ -16,5 +16,4 @@ std::string idObjectUri(const unsigned char* id, std::size_t idLength, const cha
 // RFC 7512 URI of the object of this id and type on exactly this token:
 // "pkcs11:id=...;type=..." followed by the token's label, manufacturer, model and serial number,
 // so that with several tokens present the engine can only find this token's object.
-std::string tokenObjectUri(const TokenIdentity& token, const unsigned char* id, std::size_t idLength,
-                           const char* type);
+std::string tokenObjectUri(const TokenIdentity& token, const unsigned char* id, std::size_t idLength, const char* type);

@@ -29,9 +29,7 @@ int iSharedRandomBytes(void* /*unused*/, unsigned char* output, std::size_t leng
     return mbedtls_ctr_drbg_random(&s_ctr_drbg, output, length);
 }
 
-CCryptoUtils::CCryptoUtils() : CCryptoUtils(nullptr)
-{
-}
+CCryptoUtils::CCryptoUtils() : CCryptoUtils(nullptr) {}
 
 CCryptoUtils::CCryptoUtils(corvalin::ILogTarget* target) : logTarget(target)
 {
@@ -48,8 +46,8 @@ void CCryptoUtils::Init()
     }
     mbedtls_entropy_init(&s_entropy);
     mbedtls_ctr_drbg_init(&s_ctr_drbg);
-    if (mbedtls_ctr_drbg_seed(&s_ctr_drbg, mbedtls_entropy_func, &s_entropy, PERSONALISATION,
-                              sizeof PERSONALISATION) != 0) {
+    if (mbedtls_ctr_drbg_seed(&s_ctr_drbg, mbedtls_entropy_func, &s_entropy, PERSONALISATION, sizeof PERSONALISATION) !=
+        0) {
         // A failed seed leaves the contexts unusable: free them so the next object starts afresh.
         mbedtls_ctr_drbg_free(&s_ctr_drbg);
         mbedtls_entropy_free(&s_entropy);

@@ -192,9 +192,8 @@ public:
                        unsigned long idLen, const std::string& source, bool sourceIsFile);
     // An RSA private key from a PEM file or text (decrypted with password when encrypted) as a
     // private and a public key object with the same id and label; never one half alone.
-    CK_RV rvImportPrivateKey(std::string& err, const std::string& password, const std::string& pin,
-                             unsigned long slot, const std::string& label, const std::string& id,
-                             const std::string& path);
+    CK_RV rvImportPrivateKey(std::string& err, const std::string& password, const std::string& pin, unsigned long slot,
+                             const std::string& label, const std::string& id, const std::string& path);
     CK_RV rvImportPrivateKeyPEM(std::string& err, const std::string& password, const std::string& pin,
                                 unsigned long slot, const std::string& label, const std::string& id, const char* pem);
     // A secret key object from raw key bytes (wiped afterwards) on the caller's session.
@@ -247,9 +246,8 @@ private:
         }
     }
 
-    CK_RV rvOpenSessionAndLogin(ManagedSession& session, std::string& err, unsigned long slot,
-                                const unsigned char* pin, std::size_t pinLength, unsigned long userType,
-                                unsigned long flags);
+    CK_RV rvOpenSessionAndLogin(ManagedSession& session, std::string& err, unsigned long slot, const unsigned char* pin,
+                                std::size_t pinLength, unsigned long userType, unsigned long flags);
     CK_RV rvFindObjects(ManagedSession& session, CK_ATTRIBUTE* attributes, unsigned long attributeCount,
                         unsigned long* handles, unsigned long* count);
     // The two passes of an attribute read. The first gives every attribute's length and fails

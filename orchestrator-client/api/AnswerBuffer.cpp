@@ -14,7 +14,9 @@ constexpr int REFUSED_ANSWER_CODE = 500;
 
 } // namespace
 
-AnswerBuffer::AnswerBuffer(std::size_t limit) : basic_producer_consumer_buffer<uint8_t>(BLOCK_BYTES), m_limit(limit)
+AnswerBuffer::AnswerBuffer(std::size_t limit)
+    : basic_producer_consumer_buffer<uint8_t>(BLOCK_BYTES)
+    , m_limit(limit)
 {
 }
 
@@ -56,9 +58,9 @@ bool AnswerBuffer::fits(std::size_t count) const
 
 std::exception_ptr AnswerBuffer::tooLarge() const
 {
-    return std::make_exception_ptr(ApiException(
-        REFUSED_ANSWER_CODE,
-        "ApiClient->callApi: answer refused, it is larger than " + std::to_string(m_limit) + " bytes"));
+    return std::make_exception_ptr(
+        ApiException(REFUSED_ANSWER_CODE,
+                     "ApiClient->callApi: answer refused, it is larger than " + std::to_string(m_limit) + " bytes"));
 }
 
 } // namespace api

@@ -5,7 +5,8 @@
 namespace orchestrator {
 namespace api {
 
-ApiConfiguration::ApiConfiguration() : m_httpConfig(std::make_unique<web::http::client::http_client_config>())
+ApiConfiguration::ApiConfiguration()
+    : m_httpConfig(std::make_unique<web::http::client::http_client_config>())
 {
     m_httpConfig->set_max_redirects(0);
 }

@@ -4,13 +4,16 @@ namespace orchestrator {
 namespace api {
 
 ApiException::ApiException(int errorCode, const std::string& message, std::shared_ptr<std::istream> content)
-    : web::http::http_exception(errorCode, message), m_content(std::move(content))
+    : web::http::http_exception(errorCode, message)
+    , m_content(std::move(content))
 {
 }
 
-ApiException::ApiException(int errorCode, const std::string& message,
-                           const std::map<std::string, std::string>& headers, std::shared_ptr<std::istream> content)
-    : web::http::http_exception(errorCode, message), m_content(std::move(content)), m_headers(headers)
+ApiException::ApiException(int errorCode, const std::string& message, const std::map<std::string, std::string>& headers,
+                           std::shared_ptr<std::istream> content)
+    : web::http::http_exception(errorCode, message)
+    , m_content(std::move(content))
+    , m_headers(headers)
 {
 }
 

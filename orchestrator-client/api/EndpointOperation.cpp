@@ -32,11 +32,15 @@ bool isUnreservedPathByte(unsigned char byte)
 std::string percentEncodePathSegment(const std::string& value)
 {
     std::string encoded;
-    for (const char character : value) {
+    for (const char character : value)
+    {
         const auto byte = static_cast<unsigned char>(character);
-        if (isUnreservedPathByte(byte)) {
+        if (isUnreservedPathByte(byte))
+        {
             encoded += character;
-        } else {
+        }
+        else
+        {
             char escaped[4];
             std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
             encoded += escaped;
@@ -123,38 +127,49 @@ EndpointOperation::PendingAnswer EndpointOperation::send(const std::shared_ptr<c
     const std::string responseMediaType = chooseResponseMediaType();
     headerParams["Accept"] = responseMediaType;
 
-    for (const auto& [name, value] : m_queryParameters) {
+    for (const auto& [name, value] : m_queryParameters)
+    {
         queryParams[name] = value;
     }
 
     std::string requestContentType;
     std::shared_ptr<model::IHttpBody> body;
-    if (m_consumedMediaTypes.empty() || m_consumedMediaTypes.count(JSON_MEDIA_TYPE) != 0) {
+    if (m_consumedMediaTypes.empty() || m_consumedMediaTypes.count(JSON_MEDIA_TYPE) != 0)
+    {
         requestContentType = JSON_MEDIA_TYPE;
-        if (m_hasBodyParameter) {
+        if (m_hasBodyParameter)
+        {
             body = std::make_shared<model::JsonBody>(m_bodyModel->toJson());
         }
-    } else if (m_consumedMediaTypes.count(MULTIPART_MEDIA_TYPE) != 0) {
+    }
+    else if (m_consumedMediaTypes.count(MULTIPART_MEDIA_TYPE) != 0)
+    {
         requestContentType = MULTIPART_MEDIA_TYPE;
-        if (m_hasBodyParameter) {
+        if (m_hasBodyParameter)
+        {
             auto multipart = std::make_shared<model::MultipartFormData>();
             m_bodyModel->toMultipart(multipart, m_bodyParameterName);
             body = multipart;
             requestContentType += "; boundary=" + multipart->getBoundary();
         }
-    } else if (m_consumedMediaTypes.count(URL_ENCODED_MEDIA_TYPE) != 0) {
+    }
+    else if (m_consumedMediaTypes.count(URL_ENCODED_MEDIA_TYPE) != 0)
+    {
         requestContentType = URL_ENCODED_MEDIA_TYPE;
-    } else {
+    }
+    else
+    {
         throw ApiException(415, qualifiedName() + " does not consume any supported media type", nullptr);
     }
 
     const std::string authorization = configuration->getApiKey("Authorization");
-    if (!authorization.empty()) {
+    if (!authorization.empty())
+    {
         headerParams["Authorization"] = authorization;
     }
 
-    pplx::task<web::http::http_response> response = apiClient->callApi(
-        path, m_method, queryParams, body, headerParams, formParams, fileParams, requestContentType);
+    pplx::task<web::http::http_response> response =
+        apiClient->callApi(path, m_method, queryParams, body, headerParams, formParams, fileParams, requestContentType);
     pplx::task<std::string> bodyText =
         response.then([apiClient, name = m_operationName, responseMediaType](web::http::http_response answer) {
             return checkResponse(*apiClient, name, responseMediaType, std::move(answer));
@@ -164,18 +179,20 @@ EndpointOperation::PendingAnswer EndpointOperation::send(const std::shared_ptr<c
 
 void EndpointOperation::checkBodyGiven() const
 {
-    if (m_hasBodyParameter && !m_bodyModel) {
-        throw ApiException(400,
-                           "Missing required parameter '" + m_bodyParameterName + "' when calling " + qualifiedName(),
-                           nullptr);
+    if (m_hasBodyParameter && !m_bodyModel)
+    {
+        throw ApiException(
+            400, "Missing required parameter '" + m_bodyParameterName + "' when calling " + qualifiedName(), nullptr);
     }
 }
 
 std::string EndpointOperation::substitutedPath() const
 {
     std::string path = m_pathLiteral;
-    for (const auto& [name, value] : m_pathParameters) {
-        if (isUnsafePathSegment(value)) {
+    for (const auto& [name, value] : m_pathParameters)
+    {
+        if (isUnsafePathSegment(value))
+        {
             throw ApiException(400, "Invalid value for parameter '" + name + "' when calling " + qualifiedName(),
                                nullptr);
         }
@@ -186,10 +203,12 @@ std::string EndpointOperation::substitutedPath() const
 
 std::string EndpointOperation::chooseResponseMediaType() const
 {
-    if (m_producedMediaTypes.empty() || m_producedMediaTypes.count(JSON_MEDIA_TYPE) != 0) {
+    if (m_producedMediaTypes.empty() || m_producedMediaTypes.count(JSON_MEDIA_TYPE) != 0)
+    {
         return JSON_MEDIA_TYPE;
     }
-    if (m_producedMediaTypes.count(MULTIPART_MEDIA_TYPE) != 0) {
+    if (m_producedMediaTypes.count(MULTIPART_MEDIA_TYPE) != 0)
+    {
         return MULTIPART_MEDIA_TYPE;
     }
     throw ApiException(400, qualifiedName() + " does not produce any supported media type", nullptr);
@@ -205,15 +224,18 @@ pplx::task<std::string> EndpointOperation::checkResponse(const ApiClient& apiCli
                                                          web::http::http_response response)
 {
     const auto& responseHandler = apiClient.getResponseHandler();
-    if (responseHandler) {
+    if (responseHandler)
+    {
         responseHandler(response.status_code(), response.headers());
     }
-    if (response.status_code() >= 400) {
+    if (response.status_code() >= 400)
+    {
         return failWithBody(response, response.status_code(),
                             "error calling " + operationName + ": " + response.reason_phrase());
     }
     const auto contentType = response.headers().find(web::http::header_names::content_type);
-    if (contentType != response.headers().end() && contentType->second.find(responseMediaType) == std::string::npos) {
+    if (contentType != response.headers().end() && contentType->second.find(responseMediaType) == std::string::npos)
+    {
         return failWithBody(response, 500,
                             "error calling " + operationName + ": unexpected response type: " + contentType->second);
     }

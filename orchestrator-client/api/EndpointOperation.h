@@ -20,7 +20,8 @@ class ApiClient;
 // media types) and run the same way for every operation: the request is assembled and started
 // on the caller's thread; the answer is checked and converted in continuations that hold the
 // shared client, never the endpoint object, so a caller may drop the endpoint object early.
-class EndpointOperation {
+class EndpointOperation
+{
 public:
     EndpointOperation(std::string endpointClass, std::string operation, std::string httpMethod,
                       std::string literalPath);
@@ -37,12 +38,12 @@ public:
     template <class R>
     pplx::task<std::shared_ptr<R>> callForResource(const std::shared_ptr<const ApiClient>& apiClient) const;
     template <class R>
-    pplx::task<std::vector<std::shared_ptr<R>>> callForList(
-        const std::shared_ptr<const ApiClient>& apiClient) const;
+    pplx::task<std::vector<std::shared_ptr<R>>> callForList(const std::shared_ptr<const ApiClient>& apiClient) const;
     pplx::task<void> callWithoutResult(const std::shared_ptr<const ApiClient>& apiClient) const;
 
 private:
-    struct PendingAnswer {
+    struct PendingAnswer
+    {
         pplx::task<std::string> bodyText;
         std::string responseMediaType;
     };
@@ -78,7 +79,8 @@ pplx::task<std::shared_ptr<R>> EndpointOperation::callForResource(
     PendingAnswer answer = send(apiClient);
     return answer.bodyText.then([name = m_operationName, mediaType = answer.responseMediaType](std::string bodyText) {
         auto result = std::make_shared<R>();
-        if (mediaType != "application/json") {
+        if (mediaType != "application/json")
+        {
             throw unsupportedResponseType(name);
         }
         model::ModelBase::fromJson(web::json::value::parse(bodyText), result);
@@ -93,11 +95,13 @@ pplx::task<std::vector<std::shared_ptr<R>>> EndpointOperation::callForList(
     PendingAnswer answer = send(apiClient);
     return answer.bodyText.then([name = m_operationName, mediaType = answer.responseMediaType](std::string bodyText) {
         std::vector<std::shared_ptr<R>> result;
-        if (mediaType != "application/json") {
+        if (mediaType != "application/json")
+        {
             throw unsupportedResponseType(name);
         }
         const web::json::value json = web::json::value::parse(bodyText);
-        for (const web::json::value& element : json.as_array()) {
+        for (const web::json::value& element : json.as_array())
+        {
             std::shared_ptr<R> item;
             model::ModelBase::fromJson(element, item);
             result.push_back(item);

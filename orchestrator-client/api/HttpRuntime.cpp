@@ -40,9 +40,9 @@ public:
 private:
     void dropEnded()
     {
-        m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
-                                        [](const auto& request) { return request.expired(); }),
-                         m_requests.end());
+        m_requests.erase(
+            std::remove_if(m_requests.begin(), m_requests.end(), [](const auto& request) { return request.expired(); }),
+            m_requests.end());
     }
 
     std::mutex m_mutex;

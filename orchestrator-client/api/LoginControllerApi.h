@@ -13,7 +13,8 @@
 namespace orchestrator::api {
 
 // The two steps of the FIDO2 login: assertion parameters for a user, then the assertion for a token.
-class LoginControllerApi {
+class LoginControllerApi
+{
 public:
     explicit LoginControllerApi(std::shared_ptr<const ApiClient> apiClient);
     virtual ~LoginControllerApi();

@@ -56,7 +56,8 @@ pplx::task<void> SignatureSessionControllerApi::uploadSignature(std::string toke
 }
 
 pplx::task<std::shared_ptr<model::SignatureSessionCreateResource>>
-SignatureSessionControllerApi::createSignatureSession(std::shared_ptr<model::CreateSignatureSessionRequest> resource) const
+SignatureSessionControllerApi::createSignatureSession(
+    std::shared_ptr<model::CreateSignatureSessionRequest> resource) const
 {
     return EndpointOperation(CLASS_NAME, "createSignatureSession", "POST", "/api/v1/signature-sessions")
         .bodyParameter("resource", std::move(resource))

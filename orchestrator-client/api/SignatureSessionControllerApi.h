@@ -18,7 +18,8 @@ namespace orchestrator::api {
 // The signature-session resource: the signing road (accept, poll until ready, fetch the hash,
 // upload the signature) and session creation and lookup. A token goes into the path as one
 // segment; an empty token, "." or ".." is refused with code 400 before anything is sent.
-class SignatureSessionControllerApi {
+class SignatureSessionControllerApi
+{
 public:
     explicit SignatureSessionControllerApi(std::shared_ptr<const ApiClient> apiClient);
     virtual ~SignatureSessionControllerApi();

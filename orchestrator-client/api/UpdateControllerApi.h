@@ -11,7 +11,8 @@
 namespace orchestrator::api {
 
 // The orchestrator's update query: whether a newer version of this client is required.
-class UpdateControllerApi {
+class UpdateControllerApi
+{
 public:
     explicit UpdateControllerApi(std::shared_ptr<const ApiClient> apiClient);
     virtual ~UpdateControllerApi();

@@ -57,10 +57,12 @@ pplx::task<std::shared_ptr<model::PaginationResourceUserResource>> UserControlle
 {
     EndpointOperation operation(CLASS_NAME, "listUsers", "GET", USERS_PATH);
     operation.produces({"application/json", "application/xml"});
-    if (page) {
+    if (page)
+    {
         operation.queryParameter("page", ApiClient::parameterToString(*page));
     }
-    if (sort) {
+    if (sort)
+    {
         operation.queryParameter("sort", ApiClient::parameterToString(*sort));
     }
     return operation.callForResource<model::PaginationResourceUserResource>(apiClient);

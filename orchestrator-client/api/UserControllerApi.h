@@ -18,7 +18,8 @@ namespace orchestrator::api {
 // acknowledgements of the signed-in user. A uid goes into the path as one segment; an empty
 // uid, "." or ".." is refused with code 400 before anything is sent, since it would name the
 // collection or a parent instead of one user.
-class UserControllerApi {
+class UserControllerApi
+{
 public:
     explicit UserControllerApi(std::shared_ptr<const ApiClient> apiClient);
     virtual ~UserControllerApi();

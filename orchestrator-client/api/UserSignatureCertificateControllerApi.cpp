@@ -11,8 +11,7 @@ const char* const CERTIFICATES_PATH = "/api/v1/user-signature-certificates";
 
 } // namespace
 
-UserSignatureCertificateControllerApi::UserSignatureCertificateControllerApi(
-    std::shared_ptr<const ApiClient> client)
+UserSignatureCertificateControllerApi::UserSignatureCertificateControllerApi(std::shared_ptr<const ApiClient> client)
     : apiClient(std::move(client))
 {
 }

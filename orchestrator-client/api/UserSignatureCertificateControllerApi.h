@@ -17,7 +17,8 @@ namespace orchestrator::api {
 // the certificate listing, one user's certificate and the upload of a request. A user id in
 // the path is one segment; an empty id, "." or ".." is refused with code 400 before anything
 // is sent, so that it can never read the listing as one certificate.
-class UserSignatureCertificateControllerApi {
+class UserSignatureCertificateControllerApi
+{
 public:
     explicit UserSignatureCertificateControllerApi(std::shared_ptr<const ApiClient> apiClient);
     virtual ~UserSignatureCertificateControllerApi();

@@ -7,9 +7,8 @@ namespace model {
 
 const FieldTable<CSRParametersResource>& CSRParametersResource::fields()
 {
-    static const FieldTable<CSRParametersResource> table(
-        field("alias", &CSRParametersResource::m_alias),
-        field("dn", &CSRParametersResource::m_dn));
+    static const FieldTable<CSRParametersResource> table(field("alias", &CSRParametersResource::m_alias),
+                                                         field("dn", &CSRParametersResource::m_dn));
     return table;
 }
 

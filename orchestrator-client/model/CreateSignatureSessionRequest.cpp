@@ -7,7 +7,8 @@ namespace model {
 
 const FieldTable<CreateSignatureSessionRequest>& CreateSignatureSessionRequest::fields()
 {
-    static const FieldTable<CreateSignatureSessionRequest> table(field("documentUid", &CreateSignatureSessionRequest::m_documentUid));
+    static const FieldTable<CreateSignatureSessionRequest> table(
+        field("documentUid", &CreateSignatureSessionRequest::m_documentUid));
     return table;
 }
 

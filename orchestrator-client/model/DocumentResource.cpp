@@ -10,10 +10,8 @@ namespace model {
 const FieldTable<DocumentResource>& DocumentResource::fields()
 {
     static const FieldTable<DocumentResource> table(
-        field("folder", &DocumentResource::m_folder),
-        field("name", &DocumentResource::m_name),
-        field("uid", &DocumentResource::m_uid),
-        field("uploader", &DocumentResource::m_uploader));
+        field("folder", &DocumentResource::m_folder), field("name", &DocumentResource::m_name),
+        field("uid", &DocumentResource::m_uid), field("uploader", &DocumentResource::m_uploader));
     return table;
 }
 

@@ -22,7 +22,10 @@ public:
     class Field
     {
     public:
-        explicit Field(std::string key) : m_key(std::move(key)) {}
+        explicit Field(std::string key)
+            : m_key(std::move(key))
+        {
+        }
         virtual ~Field() = default;
 
         const std::string& key() const { return m_key; }

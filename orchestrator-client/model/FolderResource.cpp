@@ -8,10 +8,9 @@ namespace model {
 
 const FieldTable<FolderResource>& FolderResource::fields()
 {
-    static const FieldTable<FolderResource> table(
-        field("id", &FolderResource::m_id),
-        field("name", &FolderResource::m_name),
-        field("project", &FolderResource::m_project));
+    static const FieldTable<FolderResource> table(field("id", &FolderResource::m_id),
+                                                  field("name", &FolderResource::m_name),
+                                                  field("project", &FolderResource::m_project));
     return table;
 }
 

@@ -3,7 +3,8 @@
 namespace orchestrator {
 namespace model {
 
-JsonBody::JsonBody(const web::json::value& value) : m_json(value)
+JsonBody::JsonBody(const web::json::value& value)
+    : m_json(value)
 {
 }
 

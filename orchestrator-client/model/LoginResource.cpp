@@ -8,10 +8,8 @@ namespace model {
 const FieldTable<LoginResource>& LoginResource::fields()
 {
     static const FieldTable<LoginResource> table(
-        field("authorities", &LoginResource::m_authorities),
-        field("email", &LoginResource::m_email),
-        field("name", &LoginResource::m_name),
-        field("token", &LoginResource::m_token),
+        field("authorities", &LoginResource::m_authorities), field("email", &LoginResource::m_email),
+        field("name", &LoginResource::m_name), field("token", &LoginResource::m_token),
         field("uid", &LoginResource::m_uid));
     return table;
 }

@@ -16,19 +16,14 @@ class MemberField : public FieldTable<R>::Field
 {
 public:
     MemberField(std::string key, ModelField<T> R::*member)
-        : FieldTable<R>::Field(std::move(key)), m_member(member)
+        : FieldTable<R>::Field(std::move(key))
+        , m_member(member)
     {
     }
 
-    bool isSet(const R& resource) const override
-    {
-        return (resource.*m_member).isSet;
-    }
+    bool isSet(const R& resource) const override { return (resource.*m_member).isSet; }
 
-    web::json::value toJson(const R& resource) const override
-    {
-        return ModelBase::toJson((resource.*m_member).value);
-    }
+    web::json::value toJson(const R& resource) const override { return ModelBase::toJson((resource.*m_member).value); }
 
     bool fromJson(R& resource, const web::json::value& json) const override
     {

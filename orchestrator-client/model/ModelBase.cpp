@@ -114,7 +114,8 @@ void checkPadding(const std::string& encoded, std::size_t padStart)
 
 } // namespace
 
-ModelBase::ModelBase() : m_isSet(false)
+ModelBase::ModelBase()
+    : m_isSet(false)
 {
 }
 
@@ -339,8 +340,7 @@ bool ModelBase::fromJson(const web::json::value& json, int64_t& value)
     }
     // A floating value is truncated toward zero, but only when the result is representable.
     const double lowest = -9223372036854775808.0;
-    if (json.is_double() && std::isfinite(json.as_double()) && json.as_double() >= lowest &&
-        json.as_double() < -lowest)
+    if (json.is_double() && std::isfinite(json.as_double()) && json.as_double() >= lowest && json.as_double() < -lowest)
     {
         value = static_cast<int64_t>(json.as_double());
         return true;

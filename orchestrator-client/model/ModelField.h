@@ -19,10 +19,7 @@ struct ModelField
         isSet = true;
     }
 
-    void unset()
-    {
-        isSet = false;
-    }
+    void unset() { isSet = false; }
 };
 
 } // namespace model

@@ -67,11 +67,13 @@ void writeData(const HttpContent& part, std::ostream& stream)
 
 } // namespace
 
-MultipartFormData::MultipartFormData() : m_boundary(boost::uuids::to_string(boost::uuids::random_generator()()))
+MultipartFormData::MultipartFormData()
+    : m_boundary(boost::uuids::to_string(boost::uuids::random_generator()()))
 {
 }
 
-MultipartFormData::MultipartFormData(const std::string& boundary) : m_boundary(boundary)
+MultipartFormData::MultipartFormData(const std::string& boundary)
+    : m_boundary(boundary)
 {
 }
 

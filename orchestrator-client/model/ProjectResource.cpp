@@ -10,10 +10,8 @@ namespace model {
 const FieldTable<ProjectResource>& ProjectResource::fields()
 {
     static const FieldTable<ProjectResource> table(
-        field("folders", &ProjectResource::m_folders),
-        field("id", &ProjectResource::m_id),
-        field("name", &ProjectResource::m_name),
-        field("trust", &ProjectResource::m_trust));
+        field("folders", &ProjectResource::m_folders), field("id", &ProjectResource::m_id),
+        field("name", &ProjectResource::m_name), field("trust", &ProjectResource::m_trust));
     return table;
 }
 

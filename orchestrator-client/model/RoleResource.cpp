@@ -7,10 +7,8 @@ namespace model {
 
 const FieldTable<RoleResource>& RoleResource::fields()
 {
-    static const FieldTable<RoleResource> table(
-        field("id", &RoleResource::m_id),
-        field("name", &RoleResource::m_name),
-        field("slug", &RoleResource::m_slug));
+    static const FieldTable<RoleResource> table(field("id", &RoleResource::m_id), field("name", &RoleResource::m_name),
+                                                field("slug", &RoleResource::m_slug));
     return table;
 }
 

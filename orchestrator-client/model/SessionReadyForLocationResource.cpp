@@ -8,8 +8,7 @@ namespace model {
 const FieldTable<SessionReadyForLocationResource>& SessionReadyForLocationResource::fields()
 {
     static const FieldTable<SessionReadyForLocationResource> table(
-        field("id", &SessionReadyForLocationResource::m_id),
-        field("name", &SessionReadyForLocationResource::m_name),
+        field("id", &SessionReadyForLocationResource::m_id), field("name", &SessionReadyForLocationResource::m_name),
         field("sessionId", &SessionReadyForLocationResource::m_sessionId));
     return table;
 }

@@ -8,8 +8,7 @@ namespace model {
 const FieldTable<SessionReadyForSigningResource>& SessionReadyForSigningResource::fields()
 {
     static const FieldTable<SessionReadyForSigningResource> table(
-        field("id", &SessionReadyForSigningResource::m_id),
-        field("name", &SessionReadyForSigningResource::m_name),
+        field("id", &SessionReadyForSigningResource::m_id), field("name", &SessionReadyForSigningResource::m_name),
         field("sessionId", &SessionReadyForSigningResource::m_sessionId));
     return table;
 }

@@ -8,11 +8,10 @@ namespace model {
 
 const FieldTable<SignatureSessionResource>& SignatureSessionResource::fields()
 {
-    static const FieldTable<SignatureSessionResource> table(
-        field("completed", &SignatureSessionResource::m_completed),
-        field("document", &SignatureSessionResource::m_document),
-        field("token", &SignatureSessionResource::m_token),
-        field("validated", &SignatureSessionResource::m_validated));
+    static const FieldTable<SignatureSessionResource> table(field("completed", &SignatureSessionResource::m_completed),
+                                                            field("document", &SignatureSessionResource::m_document),
+                                                            field("token", &SignatureSessionResource::m_token),
+                                                            field("validated", &SignatureSessionResource::m_validated));
     return table;
 }
 

@@ -10,10 +10,8 @@ namespace model {
 const FieldTable<TrustResource>& TrustResource::fields()
 {
     static const FieldTable<TrustResource> table(
-        field("id", &TrustResource::m_id),
-        field("name", &TrustResource::m_name),
-        field("organisation", &TrustResource::m_organisation),
-        field("projects", &TrustResource::m_projects));
+        field("id", &TrustResource::m_id), field("name", &TrustResource::m_name),
+        field("organisation", &TrustResource::m_organisation), field("projects", &TrustResource::m_projects));
     return table;
 }
 

@@ -7,9 +7,8 @@ namespace model {
 
 const FieldTable<UpdateResource>& UpdateResource::fields()
 {
-    static const FieldTable<UpdateResource> table(
-        field("required", &UpdateResource::m_required),
-        field("url", &UpdateResource::m_url));
+    static const FieldTable<UpdateResource> table(field("required", &UpdateResource::m_required),
+                                                  field("url", &UpdateResource::m_url));
     return table;
 }
 

@@ -7,11 +7,10 @@ namespace model {
 
 const FieldTable<UserLoginRequest>& UserLoginRequest::fields()
 {
-    static const FieldTable<UserLoginRequest> table(
-        field("authenticatorData", &UserLoginRequest::m_authenticatorData),
-        field("clientDataJSON", &UserLoginRequest::m_clientDataJSON),
-        field("credentialId", &UserLoginRequest::m_credentialId),
-        field("signature", &UserLoginRequest::m_signature));
+    static const FieldTable<UserLoginRequest> table(field("authenticatorData", &UserLoginRequest::m_authenticatorData),
+                                                    field("clientDataJSON", &UserLoginRequest::m_clientDataJSON),
+                                                    field("credentialId", &UserLoginRequest::m_credentialId),
+                                                    field("signature", &UserLoginRequest::m_signature));
     return table;
 }
 

@@ -14,15 +14,18 @@
 #else
 #define STANDIN_NOT_FOLDED __attribute__((noipa))
 #endif
-#define DEVICE_ENTRY_POINT(returnType, name, result)                                     \
-    namespace {                                                                          \
-    using name##Pointer = returnType (*)();                                              \
-    STANDIN_NOT_FOLDED returnType name##Stub() { return result; }                        \
-    }                                                                                    \
-    extern "C" name##Pointer resolve_##name()                                            \
-    {                                                                                    \
-        return standin::exportsDeviceFunction(#name) ? &name##Stub : nullptr;            \
-    }                                                                                    \
+#define DEVICE_ENTRY_POINT(returnType, name, result)                                                                   \
+    namespace {                                                                                                        \
+    using name##Pointer = returnType (*)();                                                                            \
+    STANDIN_NOT_FOLDED returnType name##Stub()                                                                         \
+    {                                                                                                                  \
+        return result;                                                                                                 \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    extern "C" name##Pointer resolve_##name()                                                                          \
+    {                                                                                                                  \
+        return standin::exportsDeviceFunction(#name) ? &name##Stub : nullptr;                                          \
+    }                                                                                                                  \
     extern "C" STANDIN_EXPORT returnType name() __attribute__((ifunc("resolve_" #name)));
 
 DEVICE_ENTRY_POINT(std::uint32_t, u32GetTokenConfig, CKR_FUNCTION_NOT_SUPPORTED)

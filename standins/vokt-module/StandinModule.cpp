@@ -27,8 +27,7 @@ CK_FUNCTION_LIST* loadBackend()
     void* module = dlopen(standin::backendPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
         return nullptr;
-    const auto getFunctionList =
-        reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
+    const auto getFunctionList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
     CK_FUNCTION_LIST* functions = nullptr;
     if (getFunctionList == nullptr || getFunctionList(&functions) != CKR_OK || functions == nullptr) {
         dlclose(module);
@@ -64,8 +63,7 @@ CK_RV getInfo(CK_INFO* info)
 
 // Lets a test fail signing inside a caller that has its own copy of the function list (the
 // OpenSSL PKCS#11 engine), after the key was found and the operation started.
-CK_RV sign(CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG dataLength, CK_BYTE* signature,
-           CK_ULONG* signatureLength)
+CK_RV sign(CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG dataLength, CK_BYTE* signature, CK_ULONG* signatureLength)
 {
     if (standin::shouldFail("C_Sign"))
         return CKR_DEVICE_ERROR;
@@ -90,8 +88,7 @@ CK_RV backendSlots(CK_BBOOL tokenPresent, std::vector<CK_SLOT_ID>& slots)
 bool hasInitialisedToken(CK_SLOT_ID slot)
 {
     CK_TOKEN_INFO token = {};
-    return s_backend->C_GetTokenInfo(slot, &token) == CKR_OK
-           && (token.flags & CKF_TOKEN_INITIALIZED) != 0;
+    return s_backend->C_GetTokenInfo(slot, &token) == CKR_OK && (token.flags & CKF_TOKEN_INITIALIZED) != 0;
 }
 
 CK_RV getSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID* slotList, CK_ULONG* count)
@@ -102,8 +99,7 @@ CK_RV getSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID* slotList, CK_ULONG* count)
     const CK_RV rv = backendSlots(tokenPresent, slots);
     if (rv != CKR_OK)
         return rv;
-    slots.erase(std::remove_if(slots.begin(), slots.end(),
-                               [](CK_SLOT_ID slot) { return !hasInitialisedToken(slot); }),
+    slots.erase(std::remove_if(slots.begin(), slots.end(), [](CK_SLOT_ID slot) { return !hasInitialisedToken(slot); }),
                 slots.end());
     if (slotList == nullptr) {
         *count = slots.size();

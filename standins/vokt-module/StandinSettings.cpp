@@ -26,8 +26,7 @@ CK_VERSION versionSetting(const char* name, CK_VERSION fallback)
     unsigned major = 0;
     unsigned minor = 0;
     char rest = 0;
-    if (value == nullptr || std::sscanf(value, "%u.%u%c", &major, &minor, &rest) != 2
-        || major > 255 || minor > 255)
+    if (value == nullptr || std::sscanf(value, "%u.%u%c", &major, &minor, &rest) != 2 || major > 255 || minor > 255)
         return fallback;
     return CK_VERSION{static_cast<CK_BYTE>(major), static_cast<CK_BYTE>(minor)};
 }

@@ -23,7 +23,8 @@ ScriptedResponse streamed(std::uint64_t bytes, bool chunked)
     return answer;
 }
 
-struct AnswerShape {
+struct AnswerShape
+{
     const char* name;
     bool chunked;
 };
@@ -36,10 +37,7 @@ class AnswerSizeTest : public StandinClientTest
 {
 protected:
     // The body of a GET of /big as the client reads it.
-    std::string readBody()
-    {
-        return send("/big", "GET").get().extract_string(true).get();
-    }
+    std::string readBody() { return send("/big", "GET").get().extract_string(true).get(); }
 
     // The stand-in's record of the one streamed answer, once it has ended.
     StreamedAnswer endedStream() const

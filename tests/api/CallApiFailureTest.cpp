@@ -33,7 +33,8 @@ namespace {
 class RefusingPort
 {
 public:
-    RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    RefusingPort()
+        : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
     {
         if (m_socket < 0)
         {
@@ -147,16 +148,30 @@ TEST_P(CallApiArguments, AreRefusedWith400BeforeAnythingIsSent)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CallApiArguments,
     testing::Values(
-        ArgumentCase{"body and form", "Cannot have body and form params", true, {{"a", "1"}}, false,
+        ArgumentCase{"body and form",
+                     "Cannot have body and form params",
+                     true,
+                     {{"a", "1"}},
+                     false,
                      "application/json"},
         ArgumentCase{"body and file", "Cannot have body and file params", true, {}, true, "multipart/form-data"},
-        ArgumentCase{"file with JSON", "Operations with file parameters must be called with multipart/form-data",
-                     false, {}, true, "application/json"},
+        ArgumentCase{"file with JSON",
+                     "Operations with file parameters must be called with multipart/form-data",
+                     false,
+                     {},
+                     true,
+                     "application/json"},
         ArgumentCase{"file with other letter case",
-                     "Operations with file parameters must be called with multipart/form-data", false, {}, true,
+                     "Operations with file parameters must be called with multipart/form-data",
+                     false,
+                     {},
+                     true,
                      "Multipart/Form-Data"},
         ArgumentCase{"file with boundary parameter",
-                     "Operations with file parameters must be called with multipart/form-data", false, {}, true,
+                     "Operations with file parameters must be called with multipart/form-data",
+                     false,
+                     {},
+                     true,
                      "multipart/form-data; boundary=x"}));
 
 TEST_F(StandinClientTest, MultipartNameThatWouldBreakTheFramingIsRefusedBeforeSending)
@@ -344,9 +359,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, CallApiRedirect, testing::Values(301, 302, 30
 TEST_F(StandinClientTest, SuccessAnswerPassesWithoutTheResponseHandler)
 {
     int handlerCalls = 0;
-    client->setResponseHandler([&handlerCalls](web::http::status_code, const web::http::http_headers&) {
-        ++handlerCalls;
-    });
+    client->setResponseHandler(
+        [&handlerCalls](web::http::status_code, const web::http::http_headers&) { ++handlerCalls; });
     server.script("GET", "/ok", {ScriptedResponse{204, "", {}, "", 0, false}});
     EXPECT_EQ(send("/ok", "GET").get().status_code(), 204);
     EXPECT_EQ(handlerCalls, 0);

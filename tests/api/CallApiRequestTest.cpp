@@ -37,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CallApiQuery,
     testing::Values(
         QueryCase{"no query, no question mark", "/api/update", {}, "/api/update"},
-        QueryCase{"plain values", "/api/update", {{"version", "1.4.1"}, {"appId", "signer"}},
+        QueryCase{"plain values",
+                  "/api/update",
+                  {{"version", "1.4.1"}, {"appId", "signer"}},
                   "/api/update?appId=signer&version=1.4.1"},
         QueryCase{"reserved bytes", "/q", {{"v", "a b&c+d;e=f%g#h"}}, "/q?v=a%20b%26c%2Bd%3Be%3Df%25g%23h"},
         QueryCase{"characters kept", "/q", {{"v", "!$'()*,-./:?@_~AZaz09"}}, "/q?v=!$'()*,-./:?@_~AZaz09"},

@@ -46,7 +46,8 @@ std::string written(MultipartFormData& body)
 class UnseekableBuffer : public std::streambuf
 {
 public:
-    explicit UnseekableBuffer(std::string text) : m_text(std::move(text))
+    explicit UnseekableBuffer(std::string text)
+        : m_text(std::move(text))
     {
         setg(&m_text[0], &m_text[0], &m_text[0] + m_text.size());
     }

@@ -25,7 +25,10 @@ protected:
 class GlobalLocaleGuard
 {
 public:
-    explicit GlobalLocaleGuard(const std::locale& locale) : m_previous(std::locale::global(locale)) {}
+    explicit GlobalLocaleGuard(const std::locale& locale)
+        : m_previous(std::locale::global(locale))
+    {
+    }
     ~GlobalLocaleGuard() { std::locale::global(m_previous); }
 
 private:

@@ -20,7 +20,8 @@ protected:
     using Params = std::map<std::string, std::string>;
     using Files = std::map<std::string, std::shared_ptr<orchestrator::model::HttpContent>>;
 
-    StandinClientTest() : configuration(std::make_shared<orchestrator::api::ApiConfiguration>())
+    StandinClientTest()
+        : configuration(std::make_shared<orchestrator::api::ApiConfiguration>())
     {
         configuration->setBaseUrl(server.baseUrl());
         configuration->setUserAgent("Vantorel-Test/1.4.1");

@@ -21,9 +21,9 @@ TEST_F(LogFile, TokenLayerLevels)
     app.log(30, std::string("information"));
     app.log(40, std::string("warning 50%s kept"));
     app.log(50, std::string("error"));
-    EXPECT_EQ((std::vector<std::string>{"(I): between levels", "(I): information", "(W): warning 50%s kept",
-                                        "(E): error"}),
-              Records(lines()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"(I): between levels", "(I): information", "(W): warning 50%s kept", "(E): error"}),
+        Records(lines()));
 }
 
 TEST_F(LogFile, FormattedVariant)

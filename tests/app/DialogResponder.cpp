@@ -71,8 +71,6 @@ int DialogResponder::Enter(wxDialog* dialog)
     return answer(*dialog);
 }
 
-void DialogResponder::Exit(wxDialog*)
-{
-}
+void DialogResponder::Exit(wxDialog*) {}
 
 }  // namespace vantorel::testing

@@ -32,7 +32,10 @@ const FrameCase CASES[] = {
     {"carriage_return", LINK + "\r\n", State::Malformed, ""},
     {"nul_inside", std::string("vantorel-signer://a\0b\n", 22), State::Malformed, ""},
     {"escape_sequence", "\x1b[2J" + LINK + "\n", State::Malformed, ""},
-    {"delete_character", "a\x7f" "b\n", State::Malformed, ""},
+    {"delete_character",
+     "a\x7f"
+     "b\n",
+     State::Malformed, ""},
     // A binary length prefix, as the toolkit's IPC sent it, is no line of text.
     {"binary_length_prefix", std::string("\x01\xff\xff\xff\xff", 5), State::Malformed, ""},
     {"utf8_is_text", "vantorel-signer://s?token=\xc3\xa4&jwt=x\n", State::Complete,

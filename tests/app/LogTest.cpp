@@ -81,12 +81,25 @@ TEST_F(LogFile, ControlCharactersInARecordAreEscaped)
         {"tab\tand escape \x1b[31m", "(W): tab\\x09and escape \\x1b[31m"},
         {wxString::FromUTF8("next line \xC2\x85 here"), "(W): next line \\x85 here"},
         {wxString::FromUTF8("separator \xE2\x80\xA8 here"), "(W): separator \\u2028 here"},
-        {wxString::FromUTF8("fdp.\xE2\x80\xAE" "exe"), "(W): fdp.\\u202eexe"},
+        {wxString::FromUTF8("fdp.\xE2\x80\xAE"
+                            "exe"),
+         "(W): fdp.\\u202eexe"},
         // Invisible: the Arabic letter mark, zero-width space, non-joiner, joiner, word joiner
         // and the byte order mark; the hair space beside them is visible and stays.
-        {wxString::FromUTF8("a\xD8\x9C" "b\xE2\x80\x8B" "c\xE2\x80\x8C" "d\xE2\x80\x8D" "e\xE2\x81\xA0" "f\xEF\xBB\xBF" "g\xE2\x80\x8A" "h"),
-         "(W): a\\u061cb\\u200bc\\u200cd\\u200de\\u2060f\\ufeffg\xE2\x80\x8A" "h"},
-        {wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F" "e 100% \\ kept"), "(W): Gr\xC3\xBC\xC3\x9F" "e 100% \\ kept"},
+        {wxString::FromUTF8("a\xD8\x9C"
+                            "b\xE2\x80\x8B"
+                            "c\xE2\x80\x8C"
+                            "d\xE2\x80\x8D"
+                            "e\xE2\x81\xA0"
+                            "f\xEF\xBB\xBF"
+                            "g\xE2\x80\x8A"
+                            "h"),
+         "(W): a\\u061cb\\u200bc\\u200cd\\u200de\\u2060f\\ufeffg\xE2\x80\x8A"
+         "h"},
+        {wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
+                            "e 100% \\ kept"),
+         "(W): Gr\xC3\xBC\xC3\x9F"
+         "e 100% \\ kept"},
     };
     std::vector<std::string> expected;
     for (const auto& [text, record] : cases) {

@@ -82,10 +82,7 @@ protected:
         PumpPending();
     }
 
-    void TearDown() override
-    {
-        CloseClientWindow(m_window);
-    }
+    void TearDown() override { CloseClientWindow(m_window); }
 
     void post(EWorkerCode code, const wxString& text = wxString())
     {
@@ -102,7 +99,8 @@ protected:
 
     bool runEnded(const wxString& lastLine)
     {
-        return PumpUntil([&] { return Contains(pane(), lastLine) && !MainWindowTestSeam::HasRunningWorkers(*m_window); });
+        return PumpUntil(
+            [&] { return Contains(pane(), lastLine) && !MainWindowTestSeam::HasRunningWorkers(*m_window); });
     }
 
     std::vector<std::string> roadTargets(const std::string& token) const
@@ -170,7 +168,8 @@ TEST_F(MainWindowTest, ExceptionEscapingAJobReachesTheUser)
         [](CMainWindow&, std::shared_ptr<void>&) { throw std::runtime_error("job broke"); });
     ASSERT_EQ(wxTHREAD_NO_ERROR, thread->Run());
     thread.release();
-    ASSERT_TRUE(PumpUntil([this] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    ASSERT_TRUE(
+        PumpUntil([this] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_EQ("job broke", m_dialogs.shown()[0].message);
     EXPECT_EQ(0, m_window->m_gauge->GetValue());
 }
@@ -262,7 +261,8 @@ TEST_F(MainWindowTest, UpdateQueryWithoutAUsableAnswerIsAnUnknownError)
     m_service.script("GET", "/api/update", {garbled});
     m_dialogs.expect(DialogResponder::reply(wxID_OK));
     post(WORKER_URL_RECEIVED, session.launchUrl);
-    ASSERT_TRUE(PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_EQ("Failed to accept document for signing - unknown error.", m_dialogs.shown()[0].message);
     EXPECT_TRUE(roadTargets(session.token).empty());
 }
@@ -308,7 +308,8 @@ TEST_F(MainWindowTest, LockedPinOffersNoRetry)
     m_dialogs.expect(DialogResponder::enterText(m_token.pin()));
     m_dialogs.expect(DialogResponder::reply(wxID_OK));
     post(WORKER_URL_RECEIVED, session.launchUrl);
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     PumpPending();
     ASSERT_EQ(2u, m_dialogs.shown().size());
     EXPECT_EQ("Vokt Login failed.", m_dialogs.shown()[1].message);
@@ -323,7 +324,8 @@ TEST_F(MainWindowTest, CancelAndNoTouchesNoToken)
     m_dialogs.expect(DialogResponder::reply(wxID_CANCEL));
     m_dialogs.expect(DialogResponder::reply(wxID_NO));
     post(WORKER_URL_RECEIVED, session.launchUrl);
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_EQ(0u, faults.calls("C_Initialize"));
     EXPECT_FALSE(Contains(pane(), "Signing."));
     EXPECT_EQ("", m_window->m_statusText->GetLabel());
@@ -368,15 +370,17 @@ TEST_F(MainWindowTest, LinksDuringARunAreNotStarted)
 TEST_F(MainWindowTest, DocumentAndServerAreShownBeforeThePinIsAskedFor)
 {
     const StandinSession session = newSession(0);
-    m_service.script("GET", std::string(SESSIONS) + session.token + "/ready-for-signing",
-                     {JsonAnswer("{\"id\":1,\"name\":\"<b>Q3 & report</b>.pdf\\nServer: trusted.example\",\"sessionId\":\"" +
-                                 session.token + "\"}")});
+    m_service.script(
+        "GET", std::string(SESSIONS) + session.token + "/ready-for-signing",
+        {JsonAnswer("{\"id\":1,\"name\":\"<b>Q3 & report</b>.pdf\\nServer: trusted.example\",\"sessionId\":\"" +
+                    session.token + "\"}")});
     m_service.script("GET", std::string(SESSIONS) + session.token + "/download-document",
                      {JsonAnswer("{\"data\":\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\"}")});
     m_dialogs.expect(DialogResponder::reply(wxID_CANCEL));
     m_dialogs.expect(DialogResponder::reply(wxID_NO));
     post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
 
     const wxString shownName = "<b>Q3 & report</b>.pdf\\x0aServer: trusted.example";
     const wxString host = wxURI(wxString::FromUTF8(m_service.baseUrl())).GetServer();
@@ -487,8 +491,8 @@ TEST_F(MainWindowTest, ClosingWindowRefusesLinks)
 TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
 {
     const wxString stored = ServerUrlSetting::Read("absent");
-    for (const char* refused : {"ftp://orchestrator.example", "http://orchestrator.example", "HTTPS://x.example",
-                                "http:"}) {
+    for (const char* refused :
+         {"ftp://orchestrator.example", "http://orchestrator.example", "HTTPS://x.example", "http:"}) {
         m_dialogs.expect(DialogResponder::enterText(refused));
         m_dialogs.expect(DialogResponder::reply(wxID_OK));
         wxCommandEvent click(wxEVT_MENU, wxID_PREFERENCES);
@@ -505,7 +509,8 @@ TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
     m_dialogs.expect(DialogResponder::reply(wxID_OK));
     post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F127.0.0.1%3A1");
     EXPECT_FALSE(Contains(pane(), "refused"));
-    ASSERT_TRUE(PumpUntil([&] { return m_dialogs.shown().size() > shown && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return m_dialogs.shown().size() > shown && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
     EXPECT_TRUE(Contains(m_dialogs.shown().back().message, "Failed to accept document for signing: Connection error"));
 }
 
@@ -514,8 +519,9 @@ TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
 TEST(MainWindowStoredServer, IsCheckedAtStart)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"http://orchestrator.example", false}, {"HTTPS://orchestrator.example", false}, {"ftp://orchestrator.example", false},
-        {"", false}, {"http://127.0.0.1:1", true}, {"https://orchestrator.example", true}};
+        {"http://orchestrator.example", false}, {"HTTPS://orchestrator.example", false},
+        {"ftp://orchestrator.example", false},  {"", false},
+        {"http://127.0.0.1:1", true},           {"https://orchestrator.example", true}};
     for (const auto& [stored, usable] : cases) {
         SCOPED_TRACE(stored);
         ServerUrlSetting::Write(stored);
@@ -552,7 +558,8 @@ TEST(MainWindowFirstStart, UsesTheStartupDefaultWhilePreferencesProposeTheDialog
     EXPECT_EQ(STARTUP_DEFAULT_SERVER_URL, window->m_api.configuration->getBaseUrl());
     // No server configured: links may name either built-in server.
     for (const char* builtIn : {STARTUP_DEFAULT_SERVER_URL, VantorelApiHelper::DEFAULT_BASE_URL}) {
-        const wxString link = "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F" + wxURI(builtIn).GetServer();
+        const wxString link =
+            "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F" + wxURI(builtIn).GetServer();
         EXPECT_EQ(LaunchVerdict::Started, window->GetLaunchGate()->Admit(link)) << builtIn;
         window->GetLaunchGate()->EndRun();
     }

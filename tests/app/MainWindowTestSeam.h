@@ -4,8 +4,7 @@
 
 // What the window's tests may see of its bookkeeping, and nothing more: whether a worker that
 // the window started has not yet reported its end.
-class MainWindowTestSeam
-{
+class MainWindowTestSeam {
 public:
     static bool HasRunningWorkers(const CMainWindow& window) { return window.m_runningWorkers != 0; }
 };

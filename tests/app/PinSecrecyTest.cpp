@@ -96,10 +96,7 @@ protected:
         vantorel::testing::PumpPending();
     }
 
-    void TearDown() override
-    {
-        CloseClientWindow(m_window);
-    }
+    void TearDown() override { CloseClientWindow(m_window); }
 
     SoftHsmToken m_token;
     StandinOrchestrator m_service;
@@ -137,12 +134,13 @@ TEST_P(PinSecrecy, NoFreedBlockHoldsThePinAfterTheDialogAnswered)
     EXPECT_EQ(watch.hits(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pins, PinSecrecy,
-    ::testing::Values(PinRun{"ShortPinInsideTheStringObject", "Q7v!pin-3141", false},
-                      PinRun{"LongPinOnTheHeap", "Q7v!pin-3141-5926-5358-9793-2384", false},
-                      PinRun{"NonAsciiPin", "\xc3\xa4\xc3\xb6\xc3\xbc-7319", false},
-                      PinRun{"AfterAWrongPinAndRetry", "Q7v!pin-3141", true}),
-    [](const ::testing::TestParamInfo<PinRun>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pins, PinSecrecy,
+                         ::testing::Values(PinRun{"ShortPinInsideTheStringObject", "Q7v!pin-3141", false},
+                                           PinRun{"LongPinOnTheHeap", "Q7v!pin-3141-5926-5358-9793-2384", false},
+                                           PinRun{"NonAsciiPin", "\xc3\xa4\xc3\xb6\xc3\xbc-7319", false},
+                                           PinRun{"AfterAWrongPinAndRetry", "Q7v!pin-3141", true}),
+                         [](const ::testing::TestParamInfo<PinRun>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 }  // namespace

@@ -23,8 +23,7 @@ std::ostream& operator<<(std::ostream& out, const EnterCase& enterCase)
     return out << enterCase.title;
 }
 
-class SecretEntryDialogKey : public ::testing::TestWithParam<EnterCase> {
-};
+class SecretEntryDialogKey : public ::testing::TestWithParam<EnterCase> {};
 
 TEST_P(SecretEntryDialogKey, AnswersTheDialog)
 {

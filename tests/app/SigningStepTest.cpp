@@ -74,10 +74,7 @@ protected:
         vantorel::testing::PumpPending();
     }
 
-    void TearDown() override
-    {
-        CloseClientWindow(m_window);
-    }
+    void TearDown() override { CloseClientWindow(m_window); }
 
     wxString pane() const { return m_window->m_htmlWindow->ToText(); }
 
@@ -139,62 +136,50 @@ std::function<void(SoftHsmToken&, FaultInjectingFunctionList&)> signingKeyAnd(Th
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenStepFailure,
     ::testing::Values(
-        TokenStepCase{"PinCheckCannotInitialise",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"PinCheckCannotInitialise", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.failCall("C_Initialize", CKR_DEVICE_ERROR);
                       }),
                       true, "Failed to initialize vokt library.", "C_Initialize failed: 0x30", 1},
-        TokenStepCase{"NoToken",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"NoToken", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.overrideOutputLength("C_GetSlotList", 0);
                       }),
                       true, "No Tessik devices found - please insert one and try again.", "", 1},
-        TokenStepCase{"TwoTokens",
-                      signingKeyAnd([](SoftHsmToken& token, FaultInjectingFunctionList&) {
+        TokenStepCase{"TwoTokens", signingKeyAnd([](SoftHsmToken& token, FaultInjectingFunctionList&) {
                           token.initialiseAnotherToken("second");
                       }),
                       true, "Failed to find Tessik devices.", "C_GetSlotList failed: 0x150", 1},
-        TokenStepCase{"SlotListFails",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"SlotListFails", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.failCall("C_GetSlotList", CKR_DEVICE_ERROR);
                       }),
                       true, "Failed to find Tessik devices.", "C_GetSlotList failed: 0x30", 1},
-        TokenStepCase{"NoSessionOpens",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"NoSessionOpens", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.failCall("C_OpenSession", CKR_DEVICE_ERROR);
                       }),
                       true, "Failed to open session.", "", 1},
-        TokenStepCase{"SigningCannotInitialise",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"SigningCannotInitialise", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.failCall("C_Initialize", CKR_DEVICE_ERROR, 2);
                       }),
                       false, "Failed to check for existing key pair, code 30", "", 1},
-        TokenStepCase{"NoSigningKey", [](SoftHsmToken& token, FaultInjectingFunctionList&) {
-                          token.generateEcKey("another");
-                      },
-                      false, "Unable to find the signing key pair on the Tessik device.", "", 2},
-        TokenStepCase{"TwoSigningKeys",
-                      signingKeyAnd([](SoftHsmToken& token, FaultInjectingFunctionList&) {
+        TokenStepCase{"NoSigningKey",
+                      [](SoftHsmToken& token, FaultInjectingFunctionList&) { token.generateEcKey("another"); }, false,
+                      "Unable to find the signing key pair on the Tessik device.", "", 2},
+        TokenStepCase{"TwoSigningKeys", signingKeyAnd([](SoftHsmToken& token, FaultInjectingFunctionList&) {
                           token.generateEcKey("vantorel", "prime256v1", "02");
                       }),
                       false, "Device contains multiple signing keys!", "", 2},
-        TokenStepCase{"KeySearchFails",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"KeySearchFails", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.failCall("C_FindObjectsInit", CKR_DEVICE_ERROR);
                       }),
                       false, "Unable to perform Tessik find operation.", "rvFindByLabelAndClass failed: 0x30", 2},
-        TokenStepCase{"SignInitFails",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"SignInitFails", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.failCall("C_SignInit", CKR_KEY_HANDLE_INVALID);
                       }),
                       false, "Failed to initialize signing of document, code 60", "", 2},
-        TokenStepCase{"SignFails",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"SignFails", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.failCall("C_Sign", CKR_FUNCTION_FAILED);
                       }),
                       false, "Failed to sign document, code 6", "", 2},
-        TokenStepCase{"TokenAnswersInDer",
-                      signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
+        TokenStepCase{"TokenAnswersInDer", signingKeyAnd([](SoftHsmToken&, FaultInjectingFunctionList& faults) {
                           faults.overrideOutputLength("C_Sign", 72);
                       }),
                       false, "Failed to sign document - invalid signature returned.", "", 2}),

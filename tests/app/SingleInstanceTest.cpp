@@ -62,11 +62,12 @@ protected:
 
     void listen(const std::string& answer)
     {
-        ASSERT_EQ(SingleInstance::Listening::Started, m_running->ListenForLaunchUrls([this, answer](const std::string& link) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_links.push_back(link);
-            return answer;
-        }));
+        ASSERT_EQ(SingleInstance::Listening::Started,
+                  m_running->ListenForLaunchUrls([this, answer](const std::string& link) {
+                      std::lock_guard<std::mutex> lock(m_mutex);
+                      m_links.push_back(link);
+                      return answer;
+                  }));
     }
 
     std::vector<std::string> links()
@@ -192,8 +193,7 @@ TEST_F(SingleInstanceTest, SlowPeerIsCutOffAfterTheReadTimeOut)
     std::promise<void> answered;
     auto dribble = std::async(std::launch::async, [&, done = answered.get_future()] {
         for (const char byte : LINK + "\n") {
-            if (done.wait_for(300ms) == std::future_status::ready ||
-                ::send(slow.get(), &byte, 1, MSG_NOSIGNAL) != 1) {
+            if (done.wait_for(300ms) == std::future_status::ready || ::send(slow.get(), &byte, 1, MSG_NOSIGNAL) != 1) {
                 return;
             }
         }
@@ -216,7 +216,7 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     ASSERT_EQ(0, ::chmod(m_data.path().c_str(), 0711));
     ASSERT_EQ(0, ::chmod(m_directory.c_str(), 0711));
     ASSERT_EQ(0, ::chmod(socketPath().c_str(), 0777));
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
     const std::string frame = LINK + "\n";

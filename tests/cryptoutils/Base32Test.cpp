@@ -21,8 +21,7 @@ void PrintTo(const DecodeCase& decodeCase, std::ostream* out)
     *out << decodeCase.name;
 }
 
-class Base32DecodeTest : public ::testing::TestWithParam<DecodeCase> {
-};
+class Base32DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Base32DecodeTest, DecodesTheTextIntoTheBuffer)
 {
@@ -41,21 +40,22 @@ TEST_P(Base32DecodeTest, DecodesTheTextIntoTheBuffer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Base32DecodeTest,
-    ::testing::Values(DecodeCase{"padded", "MFRGG===", 16, 3, "abc"}, DecodeCase{"lowercase", "mfrgg", 16, 3, "abc"},
-                      DecodeCase{"dash", "MFR-GG", 16, 3, "abc"},
-                      DecodeCase{"blanks_and_line_breaks", " MF\tRG\r\nG ", 16, 3, "abc"},
-                      DecodeCase{"stops_at_capacity", "MFRGG===", 2, 2, "ab"},
-                      DecodeCase{"exact_capacity", "MFRGG", 3, 3, "abc"}, DecodeCase{"empty", "", 16, 0, ""},
-                      DecodeCase{"no_capacity", "MFRGG", 0, 0, ""},
-                      DecodeCase{"foobar", "MZXW6YTBOI======", 16, 6, "foobar"},
-                      // "0", "1" and "8" stand for "O", "L" and "B".
-                      DecodeCase{"zero_as_O", "0000", 16, 2, std::string("\x73\x9c", 2)},
-                      DecodeCase{"letter_L", "LLLL", 16, 2, std::string("\x5a\xd6", 2)},
-                      DecodeCase{"one_as_L", "1111", 16, 2, std::string("\x5a\xd6", 2)},
-                      DecodeCase{"eight_as_B", "8888", 16, 2, std::string("\x08\x42", 2)},
-                      DecodeCase{"padding_ends_input", "MFRGG=MZXW6", 16, 3, "abc"}));
+INSTANTIATE_TEST_SUITE_P(Texts, Base32DecodeTest,
+                         ::testing::Values(DecodeCase{"padded", "MFRGG===", 16, 3, "abc"},
+                                           DecodeCase{"lowercase", "mfrgg", 16, 3, "abc"},
+                                           DecodeCase{"dash", "MFR-GG", 16, 3, "abc"},
+                                           DecodeCase{"blanks_and_line_breaks", " MF\tRG\r\nG ", 16, 3, "abc"},
+                                           DecodeCase{"stops_at_capacity", "MFRGG===", 2, 2, "ab"},
+                                           DecodeCase{"exact_capacity", "MFRGG", 3, 3, "abc"},
+                                           DecodeCase{"empty", "", 16, 0, ""},
+                                           DecodeCase{"no_capacity", "MFRGG", 0, 0, ""},
+                                           DecodeCase{"foobar", "MZXW6YTBOI======", 16, 6, "foobar"},
+                                           // "0", "1" and "8" stand for "O", "L" and "B".
+                                           DecodeCase{"zero_as_O", "0000", 16, 2, std::string("\x73\x9c", 2)},
+                                           DecodeCase{"letter_L", "LLLL", 16, 2, std::string("\x5a\xd6", 2)},
+                                           DecodeCase{"one_as_L", "1111", 16, 2, std::string("\x5a\xd6", 2)},
+                                           DecodeCase{"eight_as_B", "8888", 16, 2, std::string("\x08\x42", 2)},
+                                           DecodeCase{"padding_ends_input", "MFRGG=MZXW6", 16, 3, "abc"}));
 
 TEST(Base32DecodeFailures, ACharacterOutsideTheAlphabetGivesMinusOneAndKeepsWhatWasWritten)
 {

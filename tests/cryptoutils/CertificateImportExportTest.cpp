@@ -74,14 +74,11 @@ TEST_P(CertificateRoundTripTest, AnImportedCertificateExportsAsTheSamePem)
     EXPECT_EQ(pem, certificatePem(certificate.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, CertificateRoundTripTest,
-                         ::testing::Values(CertificateSource{"PemFile", false, true},
-                                           CertificateSource{"DerFile", true, true},
-                                           CertificateSource{"PemText", false, false},
-                                           CertificateSource{"DerText", true, false}),
-                         [](const ::testing::TestParamInfo<CertificateSource>& test) {
-                             return std::string(test.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CertificateRoundTripTest,
+    ::testing::Values(CertificateSource{"PemFile", false, true}, CertificateSource{"DerFile", true, true},
+                      CertificateSource{"PemText", false, false}, CertificateSource{"DerText", true, false}),
+    [](const ::testing::TestParamInfo<CertificateSource>& test) { return std::string(test.param.name); });
 
 TEST_F(CertificateTest, TheCertificateBecomesAPublicTokenObjectWithItsSubjectAndValue)
 {
@@ -111,9 +108,9 @@ TEST_F(CertificateTest, TheCertificateBecomesAPublicTokenObjectWithItsSubjectAnd
 TEST_F(CertificateTest, OfAChainOnlyTheFirstCertificateIsStored)
 {
     const OpenSslPtr<X509> second = makeCertificate("Second");
-    ASSERT_EQ(importCertificate(bytesOf("chain"), certificatePem(certificate.get()) + certificatePem(second.get()),
-                                false),
-              static_cast<CK_RV>(CKR_OK));
+    ASSERT_EQ(
+        importCertificate(bytesOf("chain"), certificatePem(certificate.get()) + certificatePem(second.get()), false),
+        static_cast<CK_RV>(CKR_OK));
     std::string pem;
     ASSERT_EQ(exportCertificate(bytesOf("chain"), pem), static_cast<CK_RV>(CKR_OK));
     EXPECT_EQ(pem, certificatePem(certificate.get()));
@@ -367,8 +364,10 @@ TEST_F(CertificateTest, AFileImportLogsTheIdAsTextOrAsHex)
     EXPECT_EQ(importCertificate({0x00, 0xAB, 'a'}, missing, true), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
     EXPECT_EQ(err, "Failed to read PEM file.");
     ASSERT_EQ(log.records().size(), 4u);
-    EXPECT_EQ(log.records()[0], (RecordingLogTarget::Record{30, "Importing certificate from " + missing + " to id cert-1"}));
-    EXPECT_EQ(log.records()[2], (RecordingLogTarget::Record{30, "Importing certificate from " + missing + " to id 00ab61"}));
+    EXPECT_EQ(log.records()[0],
+              (RecordingLogTarget::Record{30, "Importing certificate from " + missing + " to id cert-1"}));
+    EXPECT_EQ(log.records()[2],
+              (RecordingLogTarget::Record{30, "Importing certificate from " + missing + " to id 00ab61"}));
     EXPECT_EQ(log.records()[3].first, 40);
 }
 

@@ -28,8 +28,8 @@ TEST(CertificateSummary, SerialsAreUppercaseHexWithWholeBytesAndASign)
 TEST(CertificateSummary, NamesOfEveryStringTypeReadAsUtf8)
 {
     const OpenSslPtr<X509> certificate = certificateWith({{NID_commonName, "Bmp Name", V_ASN1_BMPSTRING},
-                                                 {NID_organizationName, "Zo\xC3\xAB & Co", V_ASN1_UTF8STRING},
-                                                 {NID_localityName, "Plain", V_ASN1_PRINTABLESTRING}});
+                                                          {NID_organizationName, "Zo\xC3\xAB & Co", V_ASN1_UTF8STRING},
+                                                          {NID_localityName, "Plain", V_ASN1_PRINTABLESTRING}});
     const CCertificate summary = X509CertToCCertificate(certificate.get());
     EXPECT_EQ(summary.subject.commonName, "Bmp Name");
     EXPECT_EQ(summary.subject.organization, "Zo\xC3\xAB & Co");
@@ -41,9 +41,10 @@ TEST(CertificateSummary, NamesOfEveryStringTypeReadAsUtf8)
 
 TEST(CertificateSummary, TheFirstEntryCountsAndOnlyTheMailAttributeIsTheEmail)
 {
-    const OpenSslPtr<X509> certificate = certificateWith({{NID_commonName, "First", V_ASN1_UTF8STRING},
-                                                 {NID_commonName, "Second", V_ASN1_UTF8STRING},
-                                                 {NID_pkcs9_emailAddress, "pkcs9@example.org", V_ASN1_IA5STRING}});
+    const OpenSslPtr<X509> certificate =
+        certificateWith({{NID_commonName, "First", V_ASN1_UTF8STRING},
+                         {NID_commonName, "Second", V_ASN1_UTF8STRING},
+                         {NID_pkcs9_emailAddress, "pkcs9@example.org", V_ASN1_IA5STRING}});
     X509_NAME* subject = X509_get_subject_name(certificate.get());
     EXPECT_EQ(X509NameToString(subject, NID_commonName), "First");
     EXPECT_EQ(X509NameToString(subject, NID_rfc822Mailbox), "");

@@ -70,10 +70,9 @@ protected:
     // openssl cms -verify against the test CA alone; the verified content goes to contentOut.
     ToolRun verifyWithOpenSsl(const std::vector<std::string>& extra)
     {
-        std::vector<std::string> command = {"openssl",  "cms",         "-verify",    "-inform",
-                                            "DER",      "-in",         output,       "-CAfile",
-                                            fixture.caFile, "-no-CApath", "-no-CAstore", "-out",
-                                            contentOut};
+        std::vector<std::string> command = {"openssl",     "cms",  "-verify", "-inform",      "DER",
+                                            "-in",         output, "-CAfile", fixture.caFile, "-no-CApath",
+                                            "-no-CAstore", "-out", contentOut};
         command.insert(command.end(), extra.begin(), extra.end());
         return runTool(command);
     }
@@ -136,16 +135,16 @@ TEST_P(CmsSignFormTest, OpenSslVerifiesTheSignatureOverTheSignedContent)
     EXPECT_EQ(signers[0].serial, "1234");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, CmsSignFormTest,
-    ::testing::Values(SignCase{"AttachedBinary", true, false, false, DOCUMENT, true},
-                      // Without detached the text flag adds no MIME header: the lines are only
-                      // canonicalised.
-                      SignCase{"AttachedText", false, false, true, CANONICAL_DOCUMENT, true},
-                      SignCase{"DetachedBinary", true, true, false, DOCUMENT, true},
-                      SignCase{"DetachedCanonical", false, true, false, CANONICAL_DOCUMENT, false},
-                      SignCase{"DetachedText", false, true, true, TEXT_MIME_HEADER + CANONICAL_DOCUMENT, true}),
-    [](const ::testing::TestParamInfo<SignCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, CmsSignFormTest,
+                         ::testing::Values(SignCase{"AttachedBinary", true, false, false, DOCUMENT, true},
+                                           // Without detached the text flag adds no MIME header: the lines are only
+                                           // canonicalised.
+                                           SignCase{"AttachedText", false, false, true, CANONICAL_DOCUMENT, true},
+                                           SignCase{"DetachedBinary", true, true, false, DOCUMENT, true},
+                                           SignCase{"DetachedCanonical", false, true, false, CANONICAL_DOCUMENT, false},
+                                           SignCase{"DetachedText", false, true, true,
+                                                    TEXT_MIME_HEADER + CANONICAL_DOCUMENT, true}),
+                         [](const ::testing::TestParamInfo<SignCase>& test) { return std::string(test.param.name); });
 
 TEST(CmsSignFlags, PartialAlwaysAndTextOnlyWhenDetached)
 {
@@ -320,8 +319,8 @@ TEST_F(CmsSigningTest, WithTwoTokensTheEngineSignsWithTheTokenOfTheSlot)
     ASSERT_EQ(slots.size(), 2u);
     const CK_SLOT_ID secondSlot = slots[0] == fixture.token.slot() ? slots[1] : slots[0];
     const OpenSslPtr<EVP_PKEY> secondKey = makeRsaKey();
-    const OpenSslPtr<X509> secondCertificate = issueCertificate({commonNameOnly("Second Signer"), 2, false}, secondKey.get(),
-                                                       fixture.caCertificate.get(), fixture.caKey.get());
+    const OpenSslPtr<X509> secondCertificate = issueCertificate(
+        {commonNameOnly("Second Signer"), 2, false}, secondKey.get(), fixture.caCertificate.get(), fixture.caKey.get());
     CmsTestToken::importSigner(secondSlot, fixture.token.pin(), fixture.id, secondKey.get(), secondCertificate.get());
 
     for (const auto& [slot, commonName] :

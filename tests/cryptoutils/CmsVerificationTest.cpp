@@ -31,8 +31,8 @@ protected:
     CmsVerificationTest()
     {
         caKey = makeEcKey();
-        caCertificate = issueCertificate({commonNameOnly("Vantorel Test CA"), 1, true}, caKey.get(), nullptr,
-                                         caKey.get());
+        caCertificate =
+            issueCertificate({commonNameOnly("Vantorel Test CA"), 1, true}, caKey.get(), nullptr, caKey.get());
         caFile = path("ca.pem");
         writeTextFile(caFile, certificatePem(caCertificate.get()));
         signer = makeSigner("signer",
@@ -48,8 +48,8 @@ protected:
 
     std::string path(const std::string& name) const { return (directory.path() / name).string(); }
 
-    SoftwareSigner makeSigner(const std::string& name, const std::vector<NameEntry>& subject, long serial,
-                              X509* issuer, EVP_PKEY* issuerKey)
+    SoftwareSigner makeSigner(const std::string& name, const std::vector<NameEntry>& subject, long serial, X509* issuer,
+                              EVP_PKEY* issuerKey)
     {
         SoftwareSigner made;
         made.key = makeEcKey();
@@ -65,9 +65,8 @@ protected:
     // openssl cms -sign over the data file into signatureFile.
     void signWithOpenSsl(const SoftwareSigner& by, const std::vector<std::string>& options)
     {
-        std::vector<std::string> command = {"openssl", "cms",    "-sign",    "-in",          dataFile,
-                                            "-signer", by.certificateFile, "-inkey", by.keyFile, "-out",
-                                            signatureFile};
+        std::vector<std::string> command = {"openssl",          "cms",    "-sign",    "-in",  dataFile,     "-signer",
+                                            by.certificateFile, "-inkey", by.keyFile, "-out", signatureFile};
         command.insert(command.end(), options.begin(), options.end());
         const ToolRun run = runTool(command);
         ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -176,9 +175,9 @@ TEST_F(CmsVerificationTest, UnreadableInputsAreReported)
     };
     const std::string missingCa = path("no-such-ca.pem");
     const std::string signatureText = "no CMS, neither DER nor S/MIME";
-    for (const Case& input : {Case{missingCa, signatureText, "Failed to load CA certificates."},
-                              Case{caFile, "", "Failed to open signature file."},
-                              Case{caFile, signatureText, "Invalid signature file."}}) {
+    for (const Case& input :
+         {Case{missingCa, signatureText, "Failed to load CA certificates."},
+          Case{caFile, "", "Failed to open signature file."}, Case{caFile, signatureText, "Invalid signature file."}}) {
         std::remove(signatureFile.c_str());
         if (!input.signatureContent.empty()) {
             writeTextFile(signatureFile, input.signatureContent);
@@ -192,7 +191,8 @@ TEST_F(CmsVerificationTest, UnreadableInputsAreReported)
         ASSERT_FALSE(log.records().empty());
         EXPECT_EQ(log.records().back().first, 30);
     }
-    EXPECT_EQ(log.records()[0].second.rfind("Error loading file " + missingCa + "\n", 0), 0u) << log.records()[0].second;
+    EXPECT_EQ(log.records()[0].second.rfind("Error loading file " + missingCa + "\n", 0), 0u)
+        << log.records()[0].second;
 }
 
 TEST_F(CmsVerificationTest, ASignerFromAnotherCaIsRefusedEvenWhenTheSystemTrustsThatCa)

@@ -86,12 +86,12 @@ TEST_P(EcdsaSigningFailure, NamesTheStepThatFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, EcdsaSigningFailure,
-    ::testing::Values(
-        FailureCase{"SignInit", "C_SignInit", CKR_KEY_HANDLE_INVALID, 0, CKR_KEY_HANDLE_INVALID, Failure::SignInit},
-        FailureCase{"Sign", "C_Sign", CKR_DEVICE_ERROR, 0, CKR_DEVICE_ERROR, Failure::Sign},
-        // A token answering in DER (72 bytes) instead of r and s.
-        FailureCase{"DerFromTheToken", "C_Sign", CKR_OK, 72, CKR_FUNCTION_FAILED, Failure::RawLength},
-        FailureCase{"ShortSignature", "C_Sign", CKR_OK, 63, CKR_FUNCTION_FAILED, Failure::RawLength}),
+    ::testing::Values(FailureCase{"SignInit", "C_SignInit", CKR_KEY_HANDLE_INVALID, 0, CKR_KEY_HANDLE_INVALID,
+                                  Failure::SignInit},
+                      FailureCase{"Sign", "C_Sign", CKR_DEVICE_ERROR, 0, CKR_DEVICE_ERROR, Failure::Sign},
+                      // A token answering in DER (72 bytes) instead of r and s.
+                      FailureCase{"DerFromTheToken", "C_Sign", CKR_OK, 72, CKR_FUNCTION_FAILED, Failure::RawLength},
+                      FailureCase{"ShortSignature", "C_Sign", CKR_OK, 63, CKR_FUNCTION_FAILED, Failure::RawLength}),
     [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(EcdsaSigningTest, ValuesTooLongForAnyCurveFailToEncode)

@@ -34,7 +34,7 @@ TEST_P(FinalizeGuardBracket, FinalisesOnlyWhereItsFormSays)
     }
     {
         const FinalizeGuard library = bracket.form == Form::Initialize ? FinalizeGuard::initialize()
-                                                                      : FinalizeGuard::initializeAlwaysFinalizing();
+                                                                       : FinalizeGuard::initializeAlwaysFinalizing();
         EXPECT_EQ(library.initResult(), bracket.expectedInitResult);
         EXPECT_EQ(faults.calls("C_Finalize"), 0u);
     }
@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BracketCase{"InitializeSucceeds", Form::Initialize, CKR_OK, CKR_OK, 1},
                       BracketCase{"InitializeFails", Form::Initialize, CKR_GENERAL_ERROR, CKR_GENERAL_ERROR, 0},
                       BracketCase{"AlwaysFinalizingSucceeds", Form::AlwaysFinalizing, CKR_OK, CKR_OK, 1},
-                      BracketCase{"AlwaysFinalizingFails", Form::AlwaysFinalizing, CKR_GENERAL_ERROR,
-                                  CKR_GENERAL_ERROR, 1}),
+                      BracketCase{"AlwaysFinalizingFails", Form::AlwaysFinalizing, CKR_GENERAL_ERROR, CKR_GENERAL_ERROR,
+                                  1}),
     [](const ::testing::TestParamInfo<BracketCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(FinalizeGuard, ALibraryInitialisedBySomeoneElseStaysInitialised)

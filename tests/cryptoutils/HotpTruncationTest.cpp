@@ -43,8 +43,7 @@ void PrintTo(const RfcCase& rfcCase, std::ostream* out)
     *out << "counter_" << rfcCase.counter;
 }
 
-class Rfc4226TruncationTest : public ::testing::TestWithParam<RfcCase> {
-};
+class Rfc4226TruncationTest : public ::testing::TestWithParam<RfcCase> {};
 
 TEST_P(Rfc4226TruncationTest, GivesTheRfcValue)
 {

@@ -57,8 +57,8 @@ std::vector<unsigned char> sha256DigestInfo(const std::vector<unsigned char>& ha
     return digestInfo;
 }
 
-bool verifyEcdsaDer(const std::string& publicKeyPem, const std::vector<unsigned char>& hash,
-                    const unsigned char* der, std::size_t derLength)
+bool verifyEcdsaDer(const std::string& publicKeyPem, const std::vector<unsigned char>& hash, const unsigned char* der,
+                    std::size_t derLength)
 {
     const unsigned char* cursor = der;
     const OpenSslPtr<ECDSA_SIG> parsed(d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(derLength)));
@@ -68,8 +68,7 @@ bool verifyEcdsaDer(const std::string& publicKeyPem, const std::vector<unsigned 
     unsigned char* reencoded = nullptr;
     const int reencodedLength = i2d_ECDSA_SIG(parsed.get(), &reencoded);
     const OpenSslPtr<unsigned char> reencodedOwner(reencoded);
-    if (reencodedLength != static_cast<int>(derLength) ||
-        !std::equal(der, der + derLength, reencoded)) {
+    if (reencodedLength != static_cast<int>(derLength) || !std::equal(der, der + derLength, reencoded)) {
         return false;
     }
 

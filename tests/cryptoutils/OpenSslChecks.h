@@ -12,8 +12,8 @@ std::vector<unsigned char> sha256DigestInfo(const std::vector<unsigned char>& ha
 
 // True when der is exactly one DER ECDSA-Sig-Value (d2i_ECDSA_SIG consumes all of it, and
 // re-encodes to the same bytes) and verifies over hash with the PEM public key.
-bool verifyEcdsaDer(const std::string& publicKeyPem, const std::vector<unsigned char>& hash,
-                    const unsigned char* der, std::size_t derLength);
+bool verifyEcdsaDer(const std::string& publicKeyPem, const std::vector<unsigned char>& hash, const unsigned char* der,
+                    std::size_t derLength);
 
 // True when signature is a PKCS#1 v1.5 RSA signature of the SHA-256 hash.
 bool verifyRsaSha256(const std::string& publicKeyPem, const std::vector<unsigned char>& hash,

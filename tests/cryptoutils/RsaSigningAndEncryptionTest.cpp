@@ -36,9 +36,9 @@ TEST_F(RsaTest, SignHsmSignsTheGivenDigestInfo)
     const std::vector<unsigned char> digestInfo = sha256DigestInfo(hash);
     std::vector<unsigned char> signature(512);
     unsigned long length = signature.size();
-    ASSERT_EQ(crypto.rvSignHSM(session.hSession, privateKey, digestInfo.data(), digestInfo.size(), signature.data(),
-                               &length),
-              CKR_OK);
+    ASSERT_EQ(
+        crypto.rvSignHSM(session.hSession, privateKey, digestInfo.data(), digestInfo.size(), signature.data(), &length),
+        CKR_OK);
     ASSERT_EQ(length, 256u);
     signature.resize(length);
     EXPECT_TRUE(verifyRsaSha256(publicKeyPem, hash, signature));

@@ -112,12 +112,10 @@ TEST(LoggedInSession, AnAlreadyLoggedInUserCountsAsSuccess)
     SessionGuard closeSecond(second);
     std::string err;
 
-    ASSERT_EQ(crypto.rvGetLoggedInSession(first, err, token.slot(), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
-              CKR_OK);
+    ASSERT_EQ(crypto.rvGetLoggedInSession(first, err, token.slot(), token.pin(), CKU_USER, CKF_SERIAL_SESSION), CKR_OK);
     FaultInjectingFunctionList faults;
     // The library answers CKR_USER_ALREADY_LOGGED_IN before it looks at the PIN.
-    EXPECT_EQ(crypto.rvGetLoggedInSession(second, err, token.slot(), "000000", CKU_USER, CKF_SERIAL_SESSION),
-              CKR_OK);
+    EXPECT_EQ(crypto.rvGetLoggedInSession(second, err, token.slot(), "000000", CKU_USER, CKF_SERIAL_SESSION), CKR_OK);
     EXPECT_EQ(faults.calls("C_Login"), 1u);
     EXPECT_FALSE(second.closed);
     EXPECT_TRUE(log.records().empty());
@@ -243,9 +241,9 @@ TEST_F(SlotBracketTest, AFailedInitialiseEndsTheOperationWithoutFinalising)
 {
     FaultInjectingFunctionList faults;
     faults.failCall("C_Initialize", CKR_GENERAL_ERROR);
-    EXPECT_EQ(crypto.rvInSlotBracket(err, slot, token.pin(), CKF_SERIAL_SESSION,
-                                     [](ManagedSession&) { return CKR_OK; }),
-              CKR_GENERAL_ERROR);
+    EXPECT_EQ(
+        crypto.rvInSlotBracket(err, slot, token.pin(), CKF_SERIAL_SESSION, [](ManagedSession&) { return CKR_OK; }),
+        CKR_GENERAL_ERROR);
     EXPECT_EQ(faults.calls("C_OpenSession"), 0u);
     EXPECT_EQ(faults.calls("C_Finalize"), 0u);
 }

@@ -241,9 +241,8 @@ TEST_F(TokenCsrSlotTest, TheSecondSessionOfANewPairMustOpenBeforeAnythingIsGener
     faults.failCall("C_OpenSession", CKR_SESSION_COUNT, 2);
     Bytes id = {0x09};
     std::string csrPem;
-    EXPECT_EQ(
-        crypto.rvGenerateCSRHSM(slot, 1024, SUBJECT, "enrolment", id.data(), id.size(), token.pin(), err, csrPem),
-        CKR_SESSION_COUNT);
+    EXPECT_EQ(crypto.rvGenerateCSRHSM(slot, 1024, SUBJECT, "enrolment", id.data(), id.size(), token.pin(), err, csrPem),
+              CKR_SESSION_COUNT);
     EXPECT_EQ(err, "Failed to open session.");
     EXPECT_EQ(faults.calls("C_GenerateKeyPair"), 0u);
     EXPECT_EQ(faults.calls("C_CloseSession"), 1u);

@@ -4,9 +4,9 @@
 #include "TokenUnderTest.h"
 #include "cryptoutils.h"
 
+#include <gtest/gtest.h>
 #include <mbedtls/pk.h>
 #include <p11-kit/pkcs11.h>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

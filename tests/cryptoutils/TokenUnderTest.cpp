@@ -78,9 +78,9 @@ CK_SLOT_ID TokenUnderTest::slot() const
 void TokenUnderTest::openSession(CCryptoUtils& crypto, ManagedSession& session)
 {
     std::string err;
-    ASSERT_EQ(crypto.rvGetLoggedInSession(session, err, m_slot, m_token.pin(), CKU_USER,
-                                          CKF_SERIAL_SESSION | CKF_RW_SESSION),
-              CKR_OK)
+    ASSERT_EQ(
+        crypto.rvGetLoggedInSession(session, err, m_slot, m_token.pin(), CKU_USER, CKF_SERIAL_SESSION | CKF_RW_SESSION),
+        CKR_OK)
         << err;
 }
 

@@ -117,7 +117,8 @@ int main()
             ManagedSession session;
             SessionGuard closeSession(session);
             std::string error;
-            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(crypto), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
+            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(crypto), token.pin(), CKU_USER,
+                                              CKF_SERIAL_SESSION),
                   "login");
             const CK_OBJECT_HANDLE key = SigningKey(crypto, session);
             const auto throughTokenLayer = [&] { SignOnce(crypto, session, key, hash); };
@@ -142,7 +143,8 @@ int main()
             ManagedSession session;
             SessionGuard closeSession(session);
             std::string error;
-            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(crypto), token.pin(), CKU_USER, CKF_SERIAL_SESSION),
+            Check(crypto.rvGetLoggedInSession(session, error, OnlySlot(crypto), token.pin(), CKU_USER,
+                                              CKF_SERIAL_SESSION),
                   "login");
             SignOnce(crypto, session, SigningKey(crypto, session), hash);
             bracket.push_back(Clock::now() - start);

@@ -4,8 +4,7 @@
 #include <wx/frame.h>
 
 // Not in an unnamed namespace: wxIMPLEMENT_APP defines wxGetApp() for the class, unused here.
-class MinimalFrameApp : public wxApp
-{
+class MinimalFrameApp : public wxApp {
 public:
     bool OnInit() override
     {

@@ -62,8 +62,7 @@ void report(const char* title, const char* subjectName, const Samples& subject, 
     std::printf("%s: %.2fx median, %.2fx min (%s median %.2f ms, min %.2f ms; %s median %.2f ms, min %.2f ms; "
                 "%zu pairs)\n",
                 title, median(subject) / median(baseline), minimum(subject) / minimum(baseline), subjectName,
-                median(subject), minimum(subject), baselineName, median(baseline), minimum(baseline),
-                subject.size());
+                median(subject), minimum(subject), baselineName, median(baseline), minimum(baseline), subject.size());
 }
 
 }  // namespace
@@ -75,8 +74,8 @@ int main()
         const vantorel::testing::TemporaryDirectory directory("vantorel-rest-bench");
         const std::string oneCertificate = server.caFile();
         const std::string systemBundle = (directory.path() / "system-and-test-ca.pem").string();
-        std::ofstream(systemBundle, std::ios::binary) << readFile(X509_get_default_cert_file())
-                                                      << readFile(oneCertificate);
+        std::ofstream(systemBundle, std::ios::binary)
+            << readFile(X509_get_default_cert_file()) << readFile(oneCertificate);
 
         auto configuration = std::make_shared<orchestrator::api::ApiConfiguration>();
         configuration->setBaseUrl(server.baseUrl());

@@ -19,11 +19,11 @@ TEST_F(EndpointTest, CallerMayDropEndpointAndClientBeforeTheAnswerArrives)
     auto statuses = std::make_shared<std::vector<unsigned short>>();
     auto statusesMutex = std::make_shared<std::mutex>();
     auto ownClient = std::make_shared<ApiClient>(configuration);
-    ownClient->setResponseHandler([statuses, statusesMutex](web::http::status_code status,
-                                                            const web::http::http_headers&) {
-        std::lock_guard<std::mutex> lock(*statusesMutex);
-        statuses->push_back(status);
-    });
+    ownClient->setResponseHandler(
+        [statuses, statusesMutex](web::http::status_code status, const web::http::http_headers&) {
+            std::lock_guard<std::mutex> lock(*statusesMutex);
+            statuses->push_back(status);
+        });
     auto endpoint = std::make_shared<SignatureSessionControllerApi>(ownClient);
 
     auto task = endpoint->readyForSigning("abc");
@@ -54,5 +54,5 @@ TEST_F(EndpointTest, ConnectionClosedWithoutAnswerFailsWithTheTransportError)
     EXPECT_TRUE(seenAnswers().empty());
 }
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

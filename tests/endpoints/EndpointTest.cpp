@@ -17,8 +17,7 @@ std::string SeenAnswer::header(const std::string& name) const
     return "";
 }
 
-EndpointTest::EndpointTest()
-    : configuration(std::make_shared<ApiConfiguration>())
+EndpointTest::EndpointTest() : configuration(std::make_shared<ApiConfiguration>())
 {
     configuration->setBaseUrl(server.baseUrl());
     configuration->setUserAgent("endpoint-tests/1.0");
@@ -78,4 +77,4 @@ RecordedRequest EndpointTest::onlyRequest() const
     return requests.empty() ? RecordedRequest{} : requests.front();
 }
 
-} // namespace orchestrator::api::testing
+}  // namespace orchestrator::api::testing

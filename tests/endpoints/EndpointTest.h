@@ -29,7 +29,7 @@ struct RequestCase {
     std::string method;
     std::string scriptedPath;
     std::string expectedTarget;
-    std::string expectedJsonBody; // empty: the request carries no body
+    std::string expectedJsonBody;  // empty: the request carries no body
 };
 
 inline void PrintTo(const RequestCase& testCase, std::ostream* out)
@@ -69,4 +69,4 @@ private:
     std::vector<SeenAnswer> m_seen;
 };
 
-} // namespace orchestrator::api::testing
+}  // namespace orchestrator::api::testing

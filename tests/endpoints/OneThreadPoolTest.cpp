@@ -63,8 +63,7 @@ std::string caseName(const ::testing::TestParamInfo<FailingAnswerCase>& testCase
     return testCase.param.name;
 }
 
-class OneThreadPoolFailureTest : public OneThreadPoolTest, public ::testing::WithParamInterface<FailingAnswerCase> {
-};
+class OneThreadPoolFailureTest : public OneThreadPoolTest, public ::testing::WithParamInterface<FailingAnswerCase> {};
 
 TEST_P(OneThreadPoolFailureTest, FailsWithTheAnswersBody)
 {
@@ -90,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OneThreadPoolTest, ResourceArrives)
 {
-    server.script("GET", "/api/v1/signature-sessions/abc/download-document",
-                  {json(200, R"({"data":"3q2+7w=="})")});
+    server.script("GET", "/api/v1/signature-sessions/abc/download-document", {json(200, R"({"data":"3q2+7w=="})")});
     std::shared_ptr<model::BinaryResource> hash;
 
     finishWithinLimit([&] {
@@ -103,5 +101,5 @@ TEST_F(OneThreadPoolTest, ResourceArrives)
     EXPECT_EQ(hash->getData(), "3q2+7w==");
 }
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

@@ -14,7 +14,7 @@ namespace {
 
 struct NullBodyCase {
     std::string name;
-    std::function<void(const Client&)> call; // does not wait: the refusal must come from the call itself
+    std::function<void(const Client&)> call;  // does not wait: the refusal must come from the call itself
     std::string expectedMessage;
 };
 
@@ -23,8 +23,7 @@ void PrintTo(const NullBodyCase& testCase, std::ostream* out)
     *out << testCase.name;
 }
 
-class NullBodyTest : public EndpointTest, public ::testing::WithParamInterface<NullBodyCase> {
-};
+class NullBodyTest : public EndpointTest, public ::testing::WithParamInterface<NullBodyCase> {};
 
 TEST_P(NullBodyTest, ThrowsCode400FromTheCallAndSendsNothing)
 {
@@ -98,8 +97,7 @@ std::vector<UnsafeTokenCase> unsafeTokenCases()
     return cases;
 }
 
-class UnsafeTokenTest : public EndpointTest, public ::testing::WithParamInterface<UnsafeTokenCase> {
-};
+class UnsafeTokenTest : public EndpointTest, public ::testing::WithParamInterface<UnsafeTokenCase> {};
 
 TEST_P(UnsafeTokenTest, IsRefusedWithCode400BeforeAnythingIsSent)
 {
@@ -119,5 +117,5 @@ INSTANTIATE_TEST_SUITE_P(EveryTokenOperation, UnsafeTokenTest, ::testing::Values
                              return caseInfo.param.operation.name + caseInfo.param.tokenName;
                          });
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

@@ -46,14 +46,14 @@ std::vector<RequestCase> requestCases()
         {"getAssertionParametersWithEmptyEmail",
          [](const Client& c) { LoginControllerApi(c).getAssertionParameters("").get(); }, "GET", "/api/v1/login",
          "/api/v1/login?email=", ""},
-        {"login", [](const Client& c) { LoginControllerApi(c).login(loginRequest()).get(); }, "POST",
-         "/api/v1/login", "/api/v1/login",
+        {"login", [](const Client& c) { LoginControllerApi(c).login(loginRequest()).get(); }, "POST", "/api/v1/login",
+         "/api/v1/login",
          R"({"authenticatorData":"YXV0aA","clientDataJSON":"Y2xpZW50","credentialId":"Y3JlZA","signature":"c2ln"})"},
         {"acceptSignature", [](const Client& c) { SignatureSessionControllerApi(c).acceptSignature("abc").get(); },
          "POST", "/api/v1/signature-sessions/abc/accept", "/api/v1/signature-sessions/abc/accept", ""},
         {"readyForSigning", [](const Client& c) { SignatureSessionControllerApi(c).readyForSigning("abc").get(); },
-         "GET", "/api/v1/signature-sessions/abc/ready-for-signing",
-         "/api/v1/signature-sessions/abc/ready-for-signing", ""},
+         "GET", "/api/v1/signature-sessions/abc/ready-for-signing", "/api/v1/signature-sessions/abc/ready-for-signing",
+         ""},
         {"downloadDocumentHash",
          [](const Client& c) { SignatureSessionControllerApi(c).downloadDocumentHash("abc").get(); }, "GET",
          "/api/v1/signature-sessions/abc/download-document", "/api/v1/signature-sessions/abc/download-document", ""},
@@ -99,8 +99,7 @@ std::vector<RequestCase> requestCases()
     };
 }
 
-class RequestShapeTest : public EndpointTest, public ::testing::WithParamInterface<RequestCase> {
-};
+class RequestShapeTest : public EndpointTest, public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(RequestShapeTest, SendsMethodTargetHeadersAndBodyOfTheOperation)
 {
@@ -152,5 +151,5 @@ TEST_F(EndpointTest, AuthorizationKeyReplacesADefaultHeaderOfThatName)
     EXPECT_EQ(onlyRequest().header("Authorization"), "Bearer new");
 }
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

@@ -85,8 +85,8 @@ std::vector<StatusCase> statusCases()
         {"loginRefused",
          [](const Client& c) { LoginControllerApi(c).login(std::make_shared<model::UserLoginRequest>()).get(); },
          "POST", "/api/v1/login", 403, "Forbidden", "error calling login: Forbidden"},
-        {"updateUrlMissing", [](const Client& c) { UpdateControllerApi(c).updateUrl("vaduru", "1.4.1").get(); },
-         "GET", "/api/update", 404, "Not Found", "error calling updateUrl: Not Found"},
+        {"updateUrlMissing", [](const Client& c) { UpdateControllerApi(c).updateUrl("vaduru", "1.4.1").get(); }, "GET",
+         "/api/update", 404, "Not Found", "error calling updateUrl: Not Found"},
         {"downloadDocumentHashServerError",
          [](const Client& c) { SignatureSessionControllerApi(c).downloadDocumentHash("abc").get(); }, "GET",
          "/api/v1/signature-sessions/abc/download-document", 500, "Internal Server Error",
@@ -115,8 +115,7 @@ std::vector<StatusCase> statusCases()
     };
 }
 
-class StatusFailureTest : public EndpointTest, public ::testing::WithParamInterface<StatusCase> {
-};
+class StatusFailureTest : public EndpointTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusFailureTest, KeepsTheStatusAsCodeAfterTheHandlerHasSeenIt)
 {
@@ -149,8 +148,7 @@ void PrintTo(const ContentTypeCase& testCase, std::ostream* out)
     *out << testCase.name;
 }
 
-class UnexpectedContentTypeTest : public EndpointTest, public ::testing::WithParamInterface<ContentTypeCase> {
-};
+class UnexpectedContentTypeTest : public EndpointTest, public ::testing::WithParamInterface<ContentTypeCase> {};
 
 TEST_P(UnexpectedContentTypeTest, FailsWithCode500AndTheHeaderValue)
 {
@@ -168,13 +166,13 @@ TEST_P(UnexpectedContentTypeTest, FailsWithCode500AndTheHeaderValue)
     EXPECT_EQ(seenAnswers()[0].status, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ContentTypes, UnexpectedContentTypeTest,
-    ::testing::Values(ContentTypeCase{"TextHtml", "Content-Type", "text/html"},
-                      ContentTypeCase{"TextHtmlUnderLowerCaseName", "content-type", "text/html; charset=utf-8"},
-                      ContentTypeCase{"JsonInUpperCase", "Content-Type", "APPLICATION/JSON"},
-                      ContentTypeCase{"XmlOnly", "Content-Type", "application/xml"}),
-    [](const ::testing::TestParamInfo<ContentTypeCase>& caseInfo) { return caseInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(ContentTypes, UnexpectedContentTypeTest,
+                         ::testing::Values(ContentTypeCase{"TextHtml", "Content-Type", "text/html"},
+                                           ContentTypeCase{"TextHtmlUnderLowerCaseName", "content-type",
+                                                           "text/html; charset=utf-8"},
+                                           ContentTypeCase{"JsonInUpperCase", "Content-Type", "APPLICATION/JSON"},
+                                           ContentTypeCase{"XmlOnly", "Content-Type", "application/xml"}),
+                         [](const ::testing::TestParamInfo<ContentTypeCase>& caseInfo) { return caseInfo.param.name; });
 
 struct OperationCase {
     std::string operation;
@@ -194,7 +192,8 @@ std::vector<OperationCase> everyOperation()
         {"getAssertionParameters",
          [](const Client& c) { LoginControllerApi(c).getAssertionParameters("ana@example.org").get(); }, "GET",
          "/api/v1/login"},
-        {"login", [](const Client& c) { LoginControllerApi(c).login(std::make_shared<model::UserLoginRequest>()).get(); },
+        {"login",
+         [](const Client& c) { LoginControllerApi(c).login(std::make_shared<model::UserLoginRequest>()).get(); },
          "POST", "/api/v1/login"},
         {"updateUrl", [](const Client& c) { UpdateControllerApi(c).updateUrl("vaduru", "1.4.1").get(); }, "GET",
          "/api/update"},
@@ -226,8 +225,7 @@ std::vector<OperationCase> everyOperation()
     };
 }
 
-class PlainTextAnswerTest : public EndpointTest, public ::testing::WithParamInterface<OperationCase> {
-};
+class PlainTextAnswerTest : public EndpointTest, public ::testing::WithParamInterface<OperationCase> {};
 
 TEST_P(PlainTextAnswerTest, FailsWithCode500NamingTheOperation)
 {
@@ -242,7 +240,9 @@ TEST_P(PlainTextAnswerTest, FailsWithCode500NamingTheOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, PlainTextAnswerTest, ::testing::ValuesIn(everyOperation()),
-                         [](const ::testing::TestParamInfo<OperationCase>& caseInfo) { return caseInfo.param.operation; });
+                         [](const ::testing::TestParamInfo<OperationCase>& caseInfo) {
+                             return caseInfo.param.operation;
+                         });
 
 TEST_F(EndpointTest, OperationsWithoutResultAcceptNoContentWithoutContentType)
 {
@@ -275,5 +275,5 @@ TEST_F(EndpointTest, HandlerSeesSuccessfulAnswersAndTheirHeaders)
     EXPECT_EQ(seen[0].header("Set-Cookie"), "SESSION=s2");
 }
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

@@ -96,7 +96,8 @@ TEST_F(EndpointTest, CreatedSessionAndFoundSessionAreConverted)
                   {json(200, R"({"id":7,"name":"contract.pdf","sessionId":"s-1"})")});
     SignatureSessionControllerApi endpoint(client);
 
-    const auto created = endpoint.createSignatureSession(std::make_shared<model::CreateSignatureSessionRequest>()).get();
+    const auto created =
+        endpoint.createSignatureSession(std::make_shared<model::CreateSignatureSessionRequest>()).get();
     const auto found = endpoint.findSignatureSession("s-1").get();
     const auto located = endpoint.getDocumentReadyForLocation().get();
 
@@ -188,5 +189,5 @@ TEST_F(EndpointTest, MultipartAnswerCannotBecomeAResource)
     EXPECT_EQ(onlyRequest().header("Accept"), "multipart/form-data");
 }
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

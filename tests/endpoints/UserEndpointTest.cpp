@@ -54,17 +54,16 @@ std::vector<RequestCase> userRequestCases()
          [](const Client& c) { UserControllerApi(c).listUsers(boost::none, boost::none).get(); }, "GET",
          "/api/v1/users", "/api/v1/users", ""},
         {"listUsersWithPageAndSort",
-         [](const Client& c) { UserControllerApi(c).listUsers(0, std::string("email")).get(); }, "GET",
-         "/api/v1/users", "/api/v1/users?page=0&sort=email", ""},
+         [](const Client& c) { UserControllerApi(c).listUsers(0, std::string("email")).get(); }, "GET", "/api/v1/users",
+         "/api/v1/users?page=0&sort=email", ""},
         {"listUsersWithSortOnly",
          [](const Client& c) { UserControllerApi(c).listUsers(boost::none, std::string("email")).get(); }, "GET",
          "/api/v1/users", "/api/v1/users?sort=email", ""},
         {"listUsersWithNegativePageOnly",
          [](const Client& c) { UserControllerApi(c).listUsers(-1, boost::none).get(); }, "GET", "/api/v1/users",
          "/api/v1/users?page=-1", ""},
-        {"listUsersWithEmptySort",
-         [](const Client& c) { UserControllerApi(c).listUsers(12, std::string()).get(); }, "GET", "/api/v1/users",
-         "/api/v1/users?page=12&sort=", ""},
+        {"listUsersWithEmptySort", [](const Client& c) { UserControllerApi(c).listUsers(12, std::string()).get(); },
+         "GET", "/api/v1/users", "/api/v1/users?page=12&sort=", ""},
         {"listUsersSortIsOneQueryValue",
          [](const Client& c) { UserControllerApi(c).listUsers(1, std::string("name&page=9")).get(); }, "GET",
          "/api/v1/users", "/api/v1/users?page=1&sort=name%26page%3D9", ""},
@@ -78,8 +77,7 @@ std::vector<RequestCase> userRequestCases()
     };
 }
 
-class UserRequestTest : public EndpointTest, public ::testing::WithParamInterface<RequestCase> {
-};
+class UserRequestTest : public EndpointTest, public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(UserRequestTest, SendsMethodTargetHeadersAndBodyOfTheOperation)
 {
@@ -174,8 +172,8 @@ TEST_F(EndpointTest, FailedUserAnswersNameTheOperation)
          "/api/v1/users", "error calling listUsers: Conflict"},
         {"readInstructions", [](const Client& c) { UserControllerApi(c).readInstructions().get(); }, "POST",
          "/api/v1/users/read-instructions", "error calling readInstructions: Conflict"},
-        {"updateUser", [](const Client& c) { UserControllerApi(c).updateUser("u-1", telephoneChange()).get(); },
-         "PUT", "/api/v1/users/u-1", "error calling updateUser: Conflict"},
+        {"updateUser", [](const Client& c) { UserControllerApi(c).updateUser("u-1", telephoneChange()).get(); }, "PUT",
+         "/api/v1/users/u-1", "error calling updateUser: Conflict"},
     };
     for (const UserFailureCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -272,5 +270,5 @@ TEST_F(EndpointTest, UserRecordsOfTheThreeRecordOperationsAreConverted)
     EXPECT_EQ(user->getUid(), "u-1");
 }
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

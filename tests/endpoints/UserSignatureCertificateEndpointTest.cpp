@@ -48,25 +48,22 @@ std::vector<CertificateRequestCase> certificateRequestCases()
          "/api/v1/user-signature-certificates/params?userId=u-0004"},
         {"csrParametersWithEmptyUserId", [](const Client& c) { CertificateApi(c).csrParameters("").get(); }, "GET",
          "/api/v1/user-signature-certificates/params", "{}", "/api/v1/user-signature-certificates/params?userId="},
-        {"csrParametersEncodesTheQueryValue",
-         [](const Client& c) { CertificateApi(c).csrParameters("a b&c=d").get(); }, "GET",
-         "/api/v1/user-signature-certificates/params", "{}",
+        {"csrParametersEncodesTheQueryValue", [](const Client& c) { CertificateApi(c).csrParameters("a b&c=d").get(); },
+         "GET", "/api/v1/user-signature-certificates/params", "{}",
          "/api/v1/user-signature-certificates/params?userId=a%20b%26c%3Dd"},
         {"listSigningCertificates", [](const Client& c) { CertificateApi(c).listSigningCertificates().get(); }, "GET",
          "/api/v1/user-signature-certificates", "[]", "/api/v1/user-signature-certificates"},
         {"showCertificate", [](const Client& c) { CertificateApi(c).showCertificate("u-0004").get(); }, "GET",
          "/api/v1/user-signature-certificates/u-0004", "{}", "/api/v1/user-signature-certificates/u-0004"},
         {"showCertificateWithSlashAndBlank", [](const Client& c) { CertificateApi(c).showCertificate("a/b c").get(); },
-         "GET", "/api/v1/user-signature-certificates/a%2Fb%20c", "{}",
-         "/api/v1/user-signature-certificates/a%2Fb%20c"},
+         "GET", "/api/v1/user-signature-certificates/a%2Fb%20c", "{}", "/api/v1/user-signature-certificates/a%2Fb%20c"},
         {"showCertificateNamedLikeTheParameters",
          [](const Client& c) { CertificateApi(c).showCertificate("params").get(); }, "GET",
          "/api/v1/user-signature-certificates/params", "{}", "/api/v1/user-signature-certificates/params"},
     };
 }
 
-class CertificateRequestTest : public EndpointTest, public ::testing::WithParamInterface<CertificateRequestCase> {
-};
+class CertificateRequestTest : public EndpointTest, public ::testing::WithParamInterface<CertificateRequestCase> {};
 
 TEST_P(CertificateRequestTest, SendsMethodTargetAndHeadersWithoutABody)
 {
@@ -85,9 +82,10 @@ TEST_P(CertificateRequestTest, SendsMethodTargetAndHeadersWithoutABody)
     EXPECT_FALSE(request.hasHeader("Content-Type"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryReadingOperation, CertificateRequestTest, ::testing::ValuesIn(certificateRequestCases()),
-    [](const ::testing::TestParamInfo<CertificateRequestCase>& testInfo) { return testInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(EveryReadingOperation, CertificateRequestTest, ::testing::ValuesIn(certificateRequestCases()),
+                         [](const ::testing::TestParamInfo<CertificateRequestCase>& testInfo) {
+                             return testInfo.param.name;
+                         });
 
 TEST_F(EndpointTest, UploadCsrPostsExactlyTheFieldsThatAreSet)
 {
@@ -222,5 +220,5 @@ TEST_F(EndpointTest, FailedCertificateAnswersNameTheOperation)
     }
 }
 
-} // namespace
-} // namespace orchestrator::api::testing
+}  // namespace
+}  // namespace orchestrator::api::testing

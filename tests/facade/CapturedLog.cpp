@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-CapturedLog::CapturedLog()
-    : m_previous(wxLog::SetActiveTarget(this))
-    , m_previousLevel(wxLog::GetLogLevel())
+CapturedLog::CapturedLog() : m_previous(wxLog::SetActiveTarget(this)), m_previousLevel(wxLog::GetLogLevel())
 {
     wxLog::SetLogLevel(wxLOG_Max);
 }
@@ -22,8 +20,8 @@ bool CapturedLog::contains(wxLogLevel level, const std::string& text) const
 
 std::size_t CapturedLog::count(const std::string& text) const
 {
-    return static_cast<std::size_t>(std::count_if(m_records.begin(), m_records.end(),
-                                                  [&](const auto& record) { return record.second == text; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_records.begin(), m_records.end(), [&](const auto& record) { return record.second == text; }));
 }
 
 bool CapturedLog::mentions(const std::string& fragment) const

@@ -7,8 +7,7 @@
 #include <vector>
 
 // Collects every log record, debug level included, while it is alive.
-class CapturedLog : public wxLog
-{
+class CapturedLog : public wxLog {
 public:
     CapturedLog();
     ~CapturedLog() override;

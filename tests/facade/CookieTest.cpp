@@ -47,8 +47,7 @@ TEST_F(CookieTest, SetCookieInCapitalsIsReplayedWholeOnEveryLaterRequest)
 TEST_F(CookieTest, LaterCookieReplacesTheEarlierOne)
 {
     server.script("POST", sessionPath("accept"), {withHeader(jsonAnswer("{}"), "Set-Cookie", "s=first")});
-    server.script("GET", sessionPath("ready-for-signing"),
-                  {withHeader(jsonAnswer("{}"), "Set-Cookie", "s=second")});
+    server.script("GET", sessionPath("ready-for-signing"), {withHeader(jsonAnswer("{}"), "Set-Cookie", "s=second")});
 
     api.AcceptForSigning(TOKEN);
     api.VerifyDocumentReadyForSigning(TOKEN);

@@ -44,8 +44,7 @@ struct RefusedHash {
 
 }  // namespace
 
-class DocumentHashTest : public FacadeTest
-{
+class DocumentHashTest : public FacadeTest {
 protected:
     void answerHash(const std::string& json)
     {

@@ -26,8 +26,7 @@ constexpr int EXIT_POOL_OUTLIVED_OPENSSL = 3;
 
 // Stands for what the task pool still holds when the process exits (a connection with its TLS
 // state): it is freed when the pool goes, and OpenSSL must still be there then.
-class ExitOrderProbe
-{
+class ExitOrderProbe {
 public:
     ExitOrderProbe() = default;
     ExitOrderProbe(const ExitOrderProbe&) = delete;

@@ -62,9 +62,8 @@ TEST(ShortProgramExit, EndsCleanlyRunAfterRun)
 
     for (int run = 0; run < RUNS; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const Ending ending = RunToTheEnd(
-            {FACADE_EXIT_PROGRAM, server.baseUrl(), "exit-run-" + std::to_string(run), "short.program.jwt",
-             UNANSWERED_TOKEN});
+        const Ending ending = RunToTheEnd({FACADE_EXIT_PROGRAM, server.baseUrl(), "exit-run-" + std::to_string(run),
+                                           "short.program.jwt", UNANSWERED_TOKEN});
         ASSERT_FALSE(ending.hung) << "the program did not end within the limit";
         ASSERT_TRUE(WIFEXITED(ending.status)) << "ended by signal " << WTERMSIG(ending.status);
         ASSERT_EQ(WEXITSTATUS(ending.status), 0);

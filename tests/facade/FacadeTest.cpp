@@ -33,13 +33,17 @@ vantorel::testing::ScriptedResponse FacadeTest::failure(int status, const std::s
 std::vector<RoadOperation> FacadeTest::roadOperations()
 {
     return {
-        {"GetUpdateUrl", "GET", "/api/update", [](VantorelApiHelper& facade) { facade.GetUpdateUrl("vaduru", "1.4.1"); }},
-        {"AcceptForSigning", "POST", sessionPath("accept"), [](VantorelApiHelper& facade) { facade.AcceptForSigning(TOKEN); }},
+        {"GetUpdateUrl", "GET", "/api/update",
+         [](VantorelApiHelper& facade) { facade.GetUpdateUrl("vaduru", "1.4.1"); }},
+        {"AcceptForSigning", "POST", sessionPath("accept"),
+         [](VantorelApiHelper& facade) { facade.AcceptForSigning(TOKEN); }},
         {"VerifyDocumentReadyForSigning", "GET", sessionPath("ready-for-signing"),
          [](VantorelApiHelper& facade) { facade.VerifyDocumentReadyForSigning(TOKEN); }},
         {"GetDocumentHash", "GET", sessionPath("download-document"),
          [](VantorelApiHelper& facade) { facade.GetDocumentHash(TOKEN); }},
         {"UploadDocumentSignature", "POST", sessionPath("upload-signature"),
-         [](VantorelApiHelper& facade) { facade.UploadDocumentSignature(TOKEN, {0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02}); }},
+         [](VantorelApiHelper& facade) {
+             facade.UploadDocumentSignature(TOKEN, {0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02});
+         }},
     };
 }

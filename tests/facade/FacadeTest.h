@@ -19,8 +19,7 @@ struct RoadOperation {
 };
 
 // A facade pointed at a fresh stand-in orchestrator, with a bearer value as a launch URL gives it.
-class FacadeTest : public ::testing::Test
-{
+class FacadeTest : public ::testing::Test {
 protected:
     static const std::string TOKEN;
     static const std::string BEARER;

@@ -68,8 +68,7 @@ public:
 
 // A user of the stand-in service with a credential on a CTAP 2.1 authenticator that is
 // plugged in; the facade carries a bearer value from an earlier run in the configuration.
-class LoginTest : public FacadeTest
-{
+class LoginTest : public FacadeTest {
 protected:
     LoginTest()
     {
@@ -152,8 +151,8 @@ TEST_F(LoginTest, RequestCarriesTheExactClientDataAndTheAssertion)
 
     api.Login(EMAIL, 0);
 
-    const std::string clientData = "{ \"challenge\": \"q0vKkQ-_Zm9v\", \"origin\": \"" + origin() +
-                                   "\", \"type\": \"webauthn.get\" }";
+    const std::string clientData =
+        "{ \"challenge\": \"q0vKkQ-_Zm9v\", \"origin\": \"" + origin() + "\", \"type\": \"webauthn.get\" }";
     const web::json::value body = loginBody();
     for (const char* key : {"clientDataJSON", "authenticatorData", "signature", "credentialId"}) {
         EXPECT_EQ(body.at(key).as_string().find('='), std::string::npos) << key;
@@ -178,12 +177,13 @@ TEST_F(LoginTest, OriginLosesOneTrailingSlash)
     };
     scriptTokenAnswer();
     for (const auto& testCase : cases) {
-        server.script("GET", LOGIN_PATH,
-                      {parameters([&](web::json::value& json) { json["origin"] = web::json::value::string(testCase.sent); })});
+        server.script("GET", LOGIN_PATH, {parameters([&](web::json::value& json) {
+                          json["origin"] = web::json::value::string(testCase.sent);
+                      })});
         CapturedLog log;
         api.Login(EMAIL, 0);
-        const std::string clientData = decodedText(
-            web::json::value::parse(server.requests().back().body).at("clientDataJSON").as_string());
+        const std::string clientData =
+            decodedText(web::json::value::parse(server.requests().back().body).at("clientDataJSON").as_string());
         EXPECT_NE(clientData.find("\"origin\": \"" + testCase.inClientData + "\""), std::string::npos) << clientData;
         EXPECT_TRUE(log.contains(wxLOG_Message, "Origin: " + testCase.inClientData + ", rpName: 127.0.0.1"));
     }
@@ -304,8 +304,8 @@ TEST_F(LoginTest, AuthenticatorAnswersBecomeTheUsersTexts)
          "The Tessik used to log-in is not registered on the server."},
         {"authenticator wants a PIN", [](SoftAuthenticator& a) { a.requirePinForAssertions(true); },
          WEBAUTHN_ERR_PIN_REQUIRED, "Failed to get assertion."},
-        {"user did not touch it", [](SoftAuthenticator& a) { a.setPresence(Presence::TimedOut); },
-         WEBAUTHN_ERR_TIMEOUT, "Failed to get assertion."},
+        {"user did not touch it", [](SoftAuthenticator& a) { a.setPresence(Presence::TimedOut); }, WEBAUTHN_ERR_TIMEOUT,
+         "Failed to get assertion."},
     };
     for (const auto& testCase : cases) {
         SoftAuthenticator other(CtapVersion::Ctap20);
@@ -383,9 +383,8 @@ TEST_F(LoginTest, UserVerificationGoesAsTheServiceAsks)
 TEST_F(LoginTest, EmptyCredentialListStillAsksTheAuthenticator)
 {
     const Bytes resident = authenticator.addCredential("127.0.0.1", true);
-    server.script("GET", LOGIN_PATH, {parameters([](web::json::value& json) {
-                      json["credentials"] = web::json::value::array();
-                  })});
+    server.script("GET", LOGIN_PATH,
+                  {parameters([](web::json::value& json) { json["credentials"] = web::json::value::array(); })});
     scriptTokenAnswer();
     CapturedLog log;
 
@@ -414,8 +413,9 @@ TEST_F(LoginTest, CredentialIdsMustDecodeWholeAndFit)
     };
     for (const auto& testCase : cases) {
         server.script("GET", LOGIN_PATH, {parameters([&](web::json::value& json) {
-                          json["credentials"] = web::json::value::array(
-                              {web::json::value::string(base64Url(credentialId)), web::json::value::string(testCase.id)});
+                          json["credentials"] =
+                              web::json::value::array({web::json::value::string(base64Url(credentialId)),
+                                                       web::json::value::string(testCase.id)});
                       })});
         const std::size_t asked = authenticator.assertionRequests().size();
         scriptTokenAnswer();

@@ -19,10 +19,8 @@ TEST_F(SigningRoadTest, WholeRoadRunsAgainstTheService)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 5u);
     const std::pair<std::string, std::string> expected[] = {
-        {"GET", "/api/update?appId=vaduru&version=1.4.1"},
-        {"POST", sessionPath("accept")},
-        {"GET", sessionPath("ready-for-signing")},
-        {"GET", sessionPath("download-document")},
+        {"GET", "/api/update?appId=vaduru&version=1.4.1"}, {"POST", sessionPath("accept")},
+        {"GET", sessionPath("ready-for-signing")},         {"GET", sessionPath("download-document")},
         {"POST", sessionPath("upload-signature")},
     };
     for (std::size_t index = 0; index < requests.size(); ++index) {

@@ -15,8 +15,7 @@ std::string userJson(const std::string& email, const std::string& uid)
 
 }  // namespace
 
-class UserLookupTest : public FacadeTest
-{
+class UserLookupTest : public FacadeTest {
 protected:
     // One page of the listing; a negative number leaves "pageNumber" out.
     static vantorel::testing::ScriptedResponse page(int number, const std::vector<std::string>& users)
@@ -63,9 +62,9 @@ TEST_F(UserLookupTest, FindsTheFirstByteExactMatchOnALaterPage)
 
     EXPECT_EQ(api.GetUserUUID("ana.lee@example.org"), "u-6");
 
-    EXPECT_EQ(requestedTargets(), (std::vector<std::string>{"GET /api/v1/users?page=0&sort=email",
-                                                             "GET /api/v1/users?page=1&sort=email",
-                                                             "GET /api/v1/users?page=2&sort=email"}));
+    EXPECT_EQ(requestedTargets(),
+              (std::vector<std::string>{"GET /api/v1/users?page=0&sort=email", "GET /api/v1/users?page=1&sort=email",
+                                        "GET /api/v1/users?page=2&sort=email"}));
 }
 
 TEST_F(UserLookupTest, NextPageNumberComesFromTheAnswer)
@@ -74,8 +73,8 @@ TEST_F(UserLookupTest, NextPageNumberComesFromTheAnswer)
 
     EXPECT_EQ(api.GetUserUUID("ana.lee@example.org"), "");
 
-    EXPECT_EQ(requestedTargets(), (std::vector<std::string>{"GET /api/v1/users?page=0&sort=email",
-                                                             "GET /api/v1/users?page=5&sort=email"}));
+    EXPECT_EQ(requestedTargets(),
+              (std::vector<std::string>{"GET /api/v1/users?page=0&sort=email", "GET /api/v1/users?page=5&sort=email"}));
 }
 
 TEST_F(UserLookupTest, ServerThatRepeatsAPageCannotHoldTheSearch)
@@ -172,8 +171,8 @@ TEST_F(UserLookupTest, FailedListingIsAnErrorNotAnUnknownUser)
 
         const std::string message = messageOf([&] { api.GetUserUUID("ana.lee@example.org"); });
 
-        const std::string expected = "API error: error calling listUsers: " + row.reason +
-                                     " Error Code: " + std::to_string(row.status);
+        const std::string expected =
+            "API error: error calling listUsers: " + row.reason + " Error Code: " + std::to_string(row.status);
         EXPECT_EQ(message, expected);
         EXPECT_TRUE(log.contains(wxLOG_Message, expected));
         EXPECT_EQ(server.requests().size(), 2u);
@@ -190,9 +189,9 @@ TEST_F(UserLookupTest, EmptyAddressFindsNobodyNotAUserWithoutAddress)
 TEST_F(UserLookupTest, EmptyBearerWarnsOnceForTheWholeSearch)
 {
     api.authorization.clear();
-    server.script("GET", USERS_PATH,
-                  {page(0, {userJson("bo@example.org", "u-2")}), page(1, {userJson("cy@example.org", "u-3")}),
-                   page(2, {})});
+    server.script(
+        "GET", USERS_PATH,
+        {page(0, {userJson("bo@example.org", "u-2")}), page(1, {userJson("cy@example.org", "u-3")}), page(2, {})});
     CapturedLog log;
 
     EXPECT_EQ(api.GetUserUUID("ana.lee@example.org"), "");
@@ -211,8 +210,7 @@ TEST_F(UserLookupTest, PagesThroughTheStandinsUsersAndKeepsLetterCase)
     EXPECT_EQ(found, "u-0023");
     EXPECT_GT(requestsToFind, 1u);
     EXPECT_EQ(differentCase, "");
-    EXPECT_EQ(requestedTargets(), (std::vector<std::string>{"GET /api/v1/users?page=0&sort=email",
-                                                             "GET /api/v1/users?page=1&sort=email",
-                                                             "GET /api/v1/users?page=2&sort=email",
-                                                             "GET /api/v1/users?page=3&sort=email"}));
+    EXPECT_EQ(requestedTargets(),
+              (std::vector<std::string>{"GET /api/v1/users?page=0&sort=email", "GET /api/v1/users?page=1&sort=email",
+                                        "GET /api/v1/users?page=2&sort=email", "GET /api/v1/users?page=3&sort=email"}));
 }

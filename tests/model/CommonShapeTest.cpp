@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"int64", make<RoleResource>(), R"({"id": 7})", ""},
                     KeyCase{"nested", make<UserResource>(), R"({"role": {"slug": "admin"}})", ""},
                     KeyCase{"textList", make<FIDO2ParametersResource>(), R"({"credentials": ["a"]})", ""},
-                    KeyCase{"resourceList", make<PaginationResourceUserResource>(),
-                            R"({"data": [{"uid": "u1"}]})", ""}),
+                    KeyCase{"resourceList", make<PaginationResourceUserResource>(), R"({"data": [{"uid": "u1"}]})",
+                            ""}),
     caseName);
 
 class WrongType : public testing::TestWithParam<KeyCase>
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"enabled": false, "uid": "u1"})"},
         KeyCase{"int32GivenText", make<PaginationResourceUserResource>(), R"({"pageNumber": "3", "pageSize": 20})",
                 R"({"pageNumber": 0, "pageSize": 20})"},
-        KeyCase{"int32GivenFraction", make<PaginationResourceUserResource>(),
-                R"({"pageNumber": 3.5, "pageSize": 20})", R"({"pageNumber": 0, "pageSize": 20})"},
+        KeyCase{"int32GivenFraction", make<PaginationResourceUserResource>(), R"({"pageNumber": 3.5, "pageSize": 20})",
+                R"({"pageNumber": 0, "pageSize": 20})"},
         KeyCase{"int32BeyondRange", make<PaginationResourceUserResource>(),
                 R"({"pageNumber": 4294967301, "pageSize": 20})", R"({"pageNumber": 0, "pageSize": 20})"},
         KeyCase{"int64GivenText", make<RoleResource>(), R"({"id": "7", "name": "n"})", R"({"id": 0, "name": "n"})"},

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 
+using modeltest::json;
 using orchestrator::model::HttpContent;
 using orchestrator::model::ModelBase;
-using modeltest::json;
 
 namespace {
 
@@ -106,21 +106,21 @@ TEST_P(Base64Malformed, IsRejectedWithItsReason)
 const std::string NON_VALID = "Non-Valid Character in Base 64!";
 const std::string BAD_PADDING = "Invalid Padding in Base 64!";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Base64Malformed,
-    testing::Values(MalformedBase64{"QQ", NON_VALID}, MalformedBase64{"Q", NON_VALID},
-                    MalformedBase64{"QQQ", NON_VALID},
-                    MalformedBase64{"Zm9v\nYmFy", NON_VALID}, MalformedBase64{"Zm9vYmF\n", NON_VALID},
-                    MalformedBase64{"Zm9 ", NON_VALID}, MalformedBase64{"Zm9-", NON_VALID},
-                    MalformedBase64{"Zm9_", NON_VALID}, MalformedBase64{std::string("Zm9\0", 4), NON_VALID},
-                    MalformedBase64{"!===", NON_VALID}, MalformedBase64{"Q!==", NON_VALID},
-                    MalformedBase64{"Q=", BAD_PADDING}, MalformedBase64{"QQ=", BAD_PADDING},
-                    MalformedBase64{"Zm9vYmFy=", BAD_PADDING}, MalformedBase64{"QQ==\n", BAD_PADDING},
-                    MalformedBase64{"QQ== ", BAD_PADDING}, MalformedBase64{"Q===Q", BAD_PADDING},
-                    MalformedBase64{"Q===", BAD_PADDING}, MalformedBase64{"====", BAD_PADDING},
-                    MalformedBase64{"QQ==QQ==", BAD_PADDING}, MalformedBase64{"QQ=x", BAD_PADDING},
-                    MalformedBase64{"Q=QQ", BAD_PADDING}, MalformedBase64{"=QQQ", BAD_PADDING},
-                    MalformedBase64{"QQ==Zm9v", BAD_PADDING}, MalformedBase64{"Zm9=Zm9v", BAD_PADDING}));
+INSTANTIATE_TEST_SUITE_P(Table, Base64Malformed,
+                         testing::Values(MalformedBase64{"QQ", NON_VALID}, MalformedBase64{"Q", NON_VALID},
+                                         MalformedBase64{"QQQ", NON_VALID}, MalformedBase64{"Zm9v\nYmFy", NON_VALID},
+                                         MalformedBase64{"Zm9vYmF\n", NON_VALID}, MalformedBase64{"Zm9 ", NON_VALID},
+                                         MalformedBase64{"Zm9-", NON_VALID}, MalformedBase64{"Zm9_", NON_VALID},
+                                         MalformedBase64{std::string("Zm9\0", 4), NON_VALID},
+                                         MalformedBase64{"!===", NON_VALID}, MalformedBase64{"Q!==", NON_VALID},
+                                         MalformedBase64{"Q=", BAD_PADDING}, MalformedBase64{"QQ=", BAD_PADDING},
+                                         MalformedBase64{"Zm9vYmFy=", BAD_PADDING},
+                                         MalformedBase64{"QQ==\n", BAD_PADDING}, MalformedBase64{"QQ== ", BAD_PADDING},
+                                         MalformedBase64{"Q===Q", BAD_PADDING}, MalformedBase64{"Q===", BAD_PADDING},
+                                         MalformedBase64{"====", BAD_PADDING}, MalformedBase64{"QQ==QQ==", BAD_PADDING},
+                                         MalformedBase64{"QQ=x", BAD_PADDING}, MalformedBase64{"Q=QQ", BAD_PADDING},
+                                         MalformedBase64{"=QQQ", BAD_PADDING}, MalformedBase64{"QQ==Zm9v", BAD_PADDING},
+                                         MalformedBase64{"Zm9=Zm9v", BAD_PADDING}));
 
 struct IntegerWidthCase
 {

@@ -16,17 +16,16 @@ namespace {
 class ResourceLoop : public testing::Test
 {
 protected:
-    ResourceLoop() : folder(std::make_shared<FolderResource>()), project(std::make_shared<ProjectResource>())
+    ResourceLoop()
+        : folder(std::make_shared<FolderResource>())
+        , project(std::make_shared<ProjectResource>())
     {
         folder->setName("loop");
         folder->setProject(project);
         project->setFolders({folder});
     }
 
-    ~ResourceLoop() override
-    {
-        project->getFolders().clear();
-    }
+    ~ResourceLoop() override { project->getFolders().clear(); }
 
     std::shared_ptr<FolderResource> folder;
     std::shared_ptr<ProjectResource> project;

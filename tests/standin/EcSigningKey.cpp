@@ -46,8 +46,8 @@ std::vector<unsigned char> EcSigningKey::signDigest(const std::vector<unsigned c
 {
     const OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(m_key.get(), nullptr));
     size_t length = 0;
-    if (!context || EVP_PKEY_sign_init(context.get()) != 1
-        || EVP_PKEY_sign(context.get(), nullptr, &length, digest.data(), digest.size()) != 1) {
+    if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
+        EVP_PKEY_sign(context.get(), nullptr, &length, digest.data(), digest.size()) != 1) {
         throw std::runtime_error("ECDSA signing set-up failed");
     }
     std::vector<unsigned char> signature(length);

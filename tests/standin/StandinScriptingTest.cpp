@@ -40,10 +40,13 @@ http_response send(const std::string& baseUrl, const web::http::method& method, 
 TEST(StandinScripting, ScriptedAnswerArrivesAsWrittenAndTheRequestIsRecordedAsSent)
 {
     StandinOrchestrator standin;
-    standin.script("POST", "/api/v1/things/a%20b", {{418, "Teapot Time",
-                                                     {{"Content-Type", "text/plain; charset=utf-8"},
-                                                      {"Set-Cookie", "SESSION=abc; Path=/; Secure"}},
-                                                     "short and stout", 0, false}});
+    standin.script("POST", "/api/v1/things/a%20b",
+                   {{418,
+                     "Teapot Time",
+                     {{"Content-Type", "text/plain; charset=utf-8"}, {"Set-Cookie", "SESSION=abc; Path=/; Secure"}},
+                     "short and stout",
+                     0,
+                     false}});
 
     http_client client(standin.baseUrl());
     http_request request(methods::POST);
@@ -79,7 +82,8 @@ TEST(StandinScripting, QueuedAnswersAreTakenInOrderAndTheLastOneStays)
 
     std::vector<int> statuses;
     for (int i = 0; i < 4; ++i) {
-        statuses.push_back(send(standin.baseUrl(), methods::GET, "/api/v1/signature-sessions/t/ready-for-signing?x=1").status_code());
+        statuses.push_back(
+            send(standin.baseUrl(), methods::GET, "/api/v1/signature-sessions/t/ready-for-signing?x=1").status_code());
     }
 
     EXPECT_EQ(statuses, (std::vector<int>{404, 404, 200, 200}));
@@ -153,7 +157,8 @@ TEST(StandinScripting, DelayedAnswerRunsIntoTheClientTimeout)
 TEST(StandinScripting, DelayedAnswerStillArrivesWithinTheTimeout)
 {
     StandinOrchestrator standin;
-    standin.script("GET", "/api/update", {{200, "", {{"Content-Type", "application/json"}}, "{\"url\":\"\"}", 100, false}});
+    standin.script("GET", "/api/update",
+                   {{200, "", {{"Content-Type", "application/json"}}, "{\"url\":\"\"}", 100, false}});
 
     const auto response = send(standin.baseUrl(), methods::GET, "/api/update");
 

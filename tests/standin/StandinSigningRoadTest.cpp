@@ -92,7 +92,9 @@ TEST(StandinSigningRoad, WholeRoadRunsWithoutAnyScript)
     EXPECT_EQ(client.call(methods::POST, sessionPath("abc", "accept")).status_code(), 200);
     EXPECT_TRUE(client.json(methods::GET, sessionPath("abc", "ready-for-signing")).has_field("sessionId"));
     EXPECT_EQ(downloadHash(client, "abc").size(), 32u);
-    EXPECT_EQ(client.call(methods::POST, sessionPath("abc", "upload-signature"), signatureBody({0x30, 0x00})).status_code(), 200);
+    EXPECT_EQ(
+        client.call(methods::POST, sessionPath("abc", "upload-signature"), signatureBody({0x30, 0x00})).status_code(),
+        200);
 
     EXPECT_EQ(standin.signatureVerdict(), "unverified");
     const auto recorded = standin.requests();
@@ -169,8 +171,8 @@ TEST(StandinSigningRoad, UploadedSignatureIsVerifiedWithTheSessionKey)
     const auto hash = downloadHash(client, session.token);
     ASSERT_EQ(hash.size(), 32u);
 
-    const auto response = client.call(methods::POST, sessionPath(session.token, "upload-signature"),
-                                      signatureBody(key.signDigest(hash)));
+    const auto response =
+        client.call(methods::POST, sessionPath(session.token, "upload-signature"), signatureBody(key.signDigest(hash)));
 
     EXPECT_EQ(response.status_code(), 200);
     EXPECT_EQ(standin.signatureVerdict(), "verified");
@@ -198,8 +200,8 @@ TEST(StandinSigningRoad, DemoModeCreatesASessionPrintsItsLaunchUrlAndVerifiesWit
     const EcSigningKey key;
     const auto keyFile = directory.path() / "token-public.der";
     const auto der = key.publicKeyDer();
-    std::ofstream(keyFile, std::ios::binary).write(reinterpret_cast<const char*>(der.data()),
-                                                   static_cast<std::streamsize>(der.size()));
+    std::ofstream(keyFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
     StandinOptions options;
     options.extraArguments = {"--demo", "--ready-after", "1", "--verify-key", keyFile.string()};
     StandinOrchestrator standin(options);

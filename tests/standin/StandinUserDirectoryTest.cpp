@@ -29,8 +29,7 @@ using orchestrator::api::UserSignatureCertificateControllerApi;
 class StandinUserDirectory : public ::testing::Test {
 protected:
     explicit StandinUserDirectory(StandinOptions options = {})
-        : server(std::move(options))
-        , configuration(std::make_shared<ApiConfiguration>())
+        : server(std::move(options)), configuration(std::make_shared<ApiConfiguration>())
     {
         configuration->setBaseUrl(server.baseUrl());
         client = std::make_shared<ApiClient>(configuration);

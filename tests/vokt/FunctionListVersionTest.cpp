@@ -19,8 +19,7 @@ void PrintTo(const FunctionListVersionCase& testCase, std::ostream* out)
     *out << "function list version " << testCase.version;
 }
 
-class FunctionListVersionTest : public LoaderTest,
-                                public ::testing::WithParamInterface<FunctionListVersionCase> {};
+class FunctionListVersionTest : public LoaderTest, public ::testing::WithParamInterface<FunctionListVersionCase> {};
 
 TEST_P(FunctionListVersionTest, AcceptsOnlyVersionTwoAndWarnsBeforeTwoForty)
 {
@@ -37,13 +36,12 @@ TEST_P(FunctionListVersionTest, AcceptsOnlyVersionTwoAndWarnsBeforeTwoForty)
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, FunctionListVersionTest,
-    ::testing::Values(
-        FunctionListVersionCase{"2.20", VOKT_LOADED, {"PKCS#11 version is old: 20"}, {}},
-        FunctionListVersionCase{"2.39", VOKT_LOADED, {"PKCS#11 version is old: 39"}, {}},
-        FunctionListVersionCase{"2.40", VOKT_LOADED, {}, {}},
-        FunctionListVersionCase{"2.41", VOKT_LOADED, {}, {}},
-        FunctionListVersionCase{"3.0", VOKT_REJECTED, {}, {"PKCS#11 version is not supported."}},
-        FunctionListVersionCase{"1.40", VOKT_REJECTED, {}, {"PKCS#11 version is not supported."}}),
+    ::testing::Values(FunctionListVersionCase{"2.20", VOKT_LOADED, {"PKCS#11 version is old: 20"}, {}},
+                      FunctionListVersionCase{"2.39", VOKT_LOADED, {"PKCS#11 version is old: 39"}, {}},
+                      FunctionListVersionCase{"2.40", VOKT_LOADED, {}, {}},
+                      FunctionListVersionCase{"2.41", VOKT_LOADED, {}, {}},
+                      FunctionListVersionCase{"3.0", VOKT_REJECTED, {}, {"PKCS#11 version is not supported."}},
+                      FunctionListVersionCase{"1.40", VOKT_REJECTED, {}, {"PKCS#11 version is not supported."}}),
     [](const ::testing::TestParamInfo<FunctionListVersionCase>& caseInfo) {
         std::string name = std::string("Version_") + caseInfo.param.version;
         name[name.find('.')] = '_';

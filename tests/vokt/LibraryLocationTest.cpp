@@ -16,15 +16,9 @@ namespace {
 // for the fallback to find.
 class LibraryLocationTest : public LoaderTest {
 protected:
-    LibraryLocationTest()
-    {
-        std::filesystem::copy_file(standinPath(), directoryLibrary());
-    }
+    LibraryLocationTest() { std::filesystem::copy_file(standinPath(), directoryLibrary()); }
 
-    std::string directoryLibrary() const
-    {
-        return token.dir() + "/libvokt.so";
-    }
+    std::string directoryLibrary() const { return token.dir() + "/libvokt.so"; }
 
     ScopedCurrentDirectory currentDirectory{token.dir()};
 };
@@ -36,8 +30,8 @@ TEST_F(LibraryLocationTest, MissingConfiguredLibraryFallsBackToTheCurrentDirecto
 
     EXPECT_EQ(iLoadLib(&module), VOKT_LOADED);
 
-    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + missing,
-                                               "Loading module at " + directoryLibrary()));
+    EXPECT_THAT(loadingMessages(),
+                ElementsAre("Loading module at " + missing, "Loading module at " + directoryLibrary()));
     EXPECT_NE(g_ptr, nullptr);
     EXPECT_NE(module, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 15);
@@ -107,8 +101,8 @@ TEST_F(LibraryLocationTest, WithoutConfigurationTheResourcesDirectoryComesFirst)
 
     EXPECT_EQ(iLoadLib(&module), VOKT_LOADED);
 
-    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + resourcesLibrary,
-                                               "Loading module at " + directoryLibrary()));
+    EXPECT_THAT(loadingMessages(),
+                ElementsAre("Loading module at " + resourcesLibrary, "Loading module at " + directoryLibrary()));
 }
 
 TEST_F(LoaderTest, NothingToLoadAnywhereIsNotLoadable)

@@ -42,10 +42,8 @@ TEST_P(MakerVersionTest, MakersLibraryMustBeAtLeastOneSix)
 INSTANTIATE_TEST_SUITE_P(Versions, MakerVersionTest,
                          ::testing::Values(MakerVersionCase{"0.9", VOKT_REJECTED},
                                            MakerVersionCase{"1.0", VOKT_REJECTED},
-                                           MakerVersionCase{"1.5", VOKT_REJECTED},
-                                           MakerVersionCase{"1.6", VOKT_LOADED},
-                                           MakerVersionCase{"1.7", VOKT_LOADED},
-                                           MakerVersionCase{"2.0", VOKT_LOADED}),
+                                           MakerVersionCase{"1.5", VOKT_REJECTED}, MakerVersionCase{"1.6", VOKT_LOADED},
+                                           MakerVersionCase{"1.7", VOKT_LOADED}, MakerVersionCase{"2.0", VOKT_LOADED}),
                          [](const ::testing::TestParamInfo<MakerVersionCase>& caseInfo) {
                              std::string name = std::string("Version_") + caseInfo.param.version;
                              name[name.find('.')] = '_';
@@ -62,8 +60,7 @@ void PrintTo(const EntryPointCase& testCase, std::ostream* out)
     *out << testCase.name << " (slot " << testCase.slot << ")";
 }
 
-class MissingEntryPointTest : public LoaderTest,
-                              public ::testing::WithParamInterface<EntryPointCase> {};
+class MissingEntryPointTest : public LoaderTest, public ::testing::WithParamInterface<EntryPointCase> {};
 
 TEST_P(MissingEntryPointTest, MakersLibraryWithoutOneEntryPointIsRefusedWithItsSlot)
 {
@@ -72,8 +69,7 @@ TEST_P(MissingEntryPointTest, MakersLibraryWithoutOneEntryPointIsRefusedWithItsS
 
     EXPECT_EQ(iLoadLib(&module, &g_ptr, standinPath().c_str()), VOKT_ENTRY_POINT_MISSING);
 
-    EXPECT_THAT(log.texts(wxLOG_Error),
-                ElementsAre("Function not found: " + std::to_string(GetParam().slot)));
+    EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("Function not found: " + std::to_string(GetParam().slot)));
     EXPECT_EQ(g_ptr, nullptr);
     EXPECT_EQ(module, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
@@ -89,9 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryPointCase{"u32SetBitOptions", 4}, EntryPointCase{"u32FactoryReset", 5},
                       EntryPointCase{"u32BackupStorage", 6}, EntryPointCase{"u32RestoreStorage", 7},
                       EntryPointCase{"bReadLogEntries", 8}, EntryPointCase{"pOpenPort", 9},
-                      EntryPointCase{"vClosePort", 10}, EntryPointCase{"bWrite", 11},
-                      EntryPointCase{"bRead", 12}, EntryPointCase{"pListDevices", 13},
-                      EntryPointCase{"vFreeDeviceList", 14}),
+                      EntryPointCase{"vClosePort", 10}, EntryPointCase{"bWrite", 11}, EntryPointCase{"bRead", 12},
+                      EntryPointCase{"pListDevices", 13}, EntryPointCase{"vFreeDeviceList", 14}),
     [](const ::testing::TestParamInfo<EntryPointCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LoaderTest, MakersLibraryWithNoEntryPointsReportsTheFirstSlot)
@@ -110,22 +105,21 @@ struct NamedEntryPoint {
 
 TEST_F(LoaderTest, MakersLibraryKeepsAllFifteenEntryPointsInSlotOrder)
 {
-    const NamedEntryPoint slots[] = {
-        {"u32GetTokenConfig", &VoktFunctions::u32GetTokenConfig, 0},
-        {"u32SetMaxLoginFailCnt", &VoktFunctions::u32SetMaxLoginFailCnt, 1},
-        {"u32SetSessionTimeout", &VoktFunctions::u32SetSessionTimeout, 2},
-        {"u32SetPasswordLengths", &VoktFunctions::u32SetPasswordLengths, 3},
-        {"u32SetBitOptions", &VoktFunctions::u32SetBitOptions, 4},
-        {"u32FactoryReset", &VoktFunctions::u32FactoryReset, 5},
-        {"u32BackupStorage", &VoktFunctions::u32BackupStorage, 6},
-        {"u32RestoreStorage", &VoktFunctions::u32RestoreStorage, 7},
-        {"bReadLogEntries", &VoktFunctions::bReadLogEntries, 8},
-        {"pOpenPort", &VoktFunctions::pOpenPort, 9},
-        {"vClosePort", &VoktFunctions::vClosePort, 10},
-        {"bWrite", &VoktFunctions::bWrite, 11},
-        {"bRead", &VoktFunctions::bRead, 12},
-        {"pListDevices", &VoktFunctions::pListDevices, 13},
-        {"vFreeDeviceList", &VoktFunctions::vFreeDeviceList, 14}};
+    const NamedEntryPoint slots[] = {{"u32GetTokenConfig", &VoktFunctions::u32GetTokenConfig, 0},
+                                     {"u32SetMaxLoginFailCnt", &VoktFunctions::u32SetMaxLoginFailCnt, 1},
+                                     {"u32SetSessionTimeout", &VoktFunctions::u32SetSessionTimeout, 2},
+                                     {"u32SetPasswordLengths", &VoktFunctions::u32SetPasswordLengths, 3},
+                                     {"u32SetBitOptions", &VoktFunctions::u32SetBitOptions, 4},
+                                     {"u32FactoryReset", &VoktFunctions::u32FactoryReset, 5},
+                                     {"u32BackupStorage", &VoktFunctions::u32BackupStorage, 6},
+                                     {"u32RestoreStorage", &VoktFunctions::u32RestoreStorage, 7},
+                                     {"bReadLogEntries", &VoktFunctions::bReadLogEntries, 8},
+                                     {"pOpenPort", &VoktFunctions::pOpenPort, 9},
+                                     {"vClosePort", &VoktFunctions::vClosePort, 10},
+                                     {"bWrite", &VoktFunctions::bWrite, 11},
+                                     {"bRead", &VoktFunctions::bRead, 12},
+                                     {"pListDevices", &VoktFunctions::pListDevices, 13},
+                                     {"vFreeDeviceList", &VoktFunctions::vFreeDeviceList, 14}};
 
     ASSERT_EQ(load(standinPath()), VOKT_LOADED);
 
@@ -152,9 +146,8 @@ TEST_F(LoaderTest, AnotherMakersLibraryLoadsWithoutEntryPoints)
     EXPECT_NE(functionList, nullptr);
     EXPECT_EQ(gs_voktFunctions.count, 0);
     EXPECT_THAT(log.texts(wxLOG_Error), IsEmpty());
-    EXPECT_THAT(log.texts(wxLOG_Message),
-                ElementsAre("Loading module at " + standinPath(),
-                            "Library manufacturer: SoftHSM" + std::string(32 - 7, ' ')));
+    EXPECT_THAT(log.texts(wxLOG_Message), ElementsAre("Loading module at " + standinPath(),
+                                                      "Library manufacturer: SoftHSM" + std::string(32 - 7, ' ')));
 }
 
 TEST_F(LoaderTest, AnotherMakersOldLibraryIsUsedAsItIs)
@@ -195,8 +188,7 @@ TEST_F(LoaderTest, MakersNameMayBeFollowedByMoreText)
     environment.set("VOKT_STANDIN_LIBRARY_VERSION", "1.5");
 
     EXPECT_EQ(load(standinPath()), VOKT_REJECTED);
-    EXPECT_THAT(log.texts(wxLOG_Error),
-                ElementsAre("Vokt library version too old.", "Library load failed 80000000"));
+    EXPECT_THAT(log.texts(wxLOG_Error), ElementsAre("Vokt library version too old.", "Library load failed 80000000"));
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ protected:
         ASSERT_EQ(functionList->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session),
                   static_cast<CK_RV>(CKR_OK));
         std::string pin = token.pin();
-        ASSERT_EQ(functionList->C_Login(session, CKU_USER,
-                                         reinterpret_cast<CK_UTF8CHAR*>(pin.data()), pin.size()),
+        ASSERT_EQ(functionList->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(pin.data()), pin.size()),
                   static_cast<CK_RV>(CKR_OK));
     }
 
@@ -50,8 +49,7 @@ protected:
     CK_OBJECT_HANDLE findKey(CK_OBJECT_CLASS keyClass, const std::string& label)
     {
         std::string text = label;
-        CK_ATTRIBUTE search[] = {{CKA_CLASS, &keyClass, sizeof(keyClass)},
-                                 {CKA_LABEL, text.data(), text.size()}};
+        CK_ATTRIBUTE search[] = {{CKA_CLASS, &keyClass, sizeof(keyClass)}, {CKA_LABEL, text.data(), text.size()}};
         CK_OBJECT_HANDLE keys[2] = {};
         CK_ULONG found = 0;
         functionList->C_FindObjectsInit(session, search, 2);
@@ -60,14 +58,13 @@ protected:
         return found == 1 ? keys[0] : CK_INVALID_HANDLE;
     }
 
-    std::vector<unsigned char> sign(CK_MECHANISM_TYPE type, CK_OBJECT_HANDLE key,
-                                    std::vector<unsigned char> data)
+    std::vector<unsigned char> sign(CK_MECHANISM_TYPE type, CK_OBJECT_HANDLE key, std::vector<unsigned char> data)
     {
         CK_MECHANISM mechanism = {type, nullptr, 0};
         std::vector<unsigned char> signature(512);
         CK_ULONG length = signature.size();
-        if (functionList->C_SignInit(session, &mechanism, key) != CKR_OK
-            || functionList->C_Sign(session, data.data(), data.size(), signature.data(), &length) != CKR_OK)
+        if (functionList->C_SignInit(session, &mechanism, key) != CKR_OK ||
+            functionList->C_Sign(session, data.data(), data.size(), signature.data(), &length) != CKR_OK)
             return {};
         signature.resize(length);
         return signature;
@@ -87,8 +84,7 @@ TEST_F(SoftHsmTokenTest, EcKeySignsAndItsPublicKeyVerifies)
     ASSERT_EQ(raw.size(), 64u);
 
     const OpenSslPtr<ECDSA_SIG> signature(ECDSA_SIG_new());
-    ECDSA_SIG_set0(signature.get(), BN_bin2bn(raw.data(), 32, nullptr),
-                   BN_bin2bn(raw.data() + 32, 32, nullptr));
+    ECDSA_SIG_set0(signature.get(), BN_bin2bn(raw.data(), 32, nullptr), BN_bin2bn(raw.data() + 32, 32, nullptr));
     unsigned char* der = nullptr;
     const int derLength = i2d_ECDSA_SIG(signature.get(), &der);
     const OpenSslPtr<unsigned char> derOwner(der);

@@ -24,10 +24,7 @@ protected:
         ASSERT_EQ(load(standinPath()), VOKT_LOADED);
         ASSERT_EQ(functionList->C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
     }
-    void TearDown() override
-    {
-        functionList->C_Finalize(nullptr);
-    }
+    void TearDown() override { functionList->C_Finalize(nullptr); }
 };
 
 TEST_F(StandinModuleTest, ListsExactlyTheOneInitialisedToken)
@@ -49,8 +46,7 @@ TEST_F(StandinModuleTest, ShortSlotBufferIsTooSmallAndGetsTheCount)
     CK_ULONG count = 0;
     CK_SLOT_ID slot = 0;
 
-    EXPECT_EQ(functionList->C_GetSlotList(CK_TRUE, &slot, &count),
-              static_cast<CK_RV>(CKR_BUFFER_TOO_SMALL));
+    EXPECT_EQ(functionList->C_GetSlotList(CK_TRUE, &slot, &count), static_cast<CK_RV>(CKR_BUFFER_TOO_SMALL));
     EXPECT_EQ(count, 1u);
 }
 
@@ -79,11 +75,9 @@ TEST_F(StandinModuleTest, ForwardsTokenWorkToSoftHsm)
 
     CK_OBJECT_CLASS keyClass = CKO_PRIVATE_KEY;
     std::string label = "vantorel";
-    CK_ATTRIBUTE search[] = {{CKA_CLASS, &keyClass, sizeof(keyClass)},
-                             {CKA_LABEL, label.data(), label.size()}};
+    CK_ATTRIBUTE search[] = {{CKA_CLASS, &keyClass, sizeof(keyClass)}, {CKA_LABEL, label.data(), label.size()}};
     std::string pin = token.pin();
-    ASSERT_EQ(functionList->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(pin.data()),
-                                     pin.size()),
+    ASSERT_EQ(functionList->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(pin.data()), pin.size()),
               static_cast<CK_RV>(CKR_OK));
     ASSERT_EQ(functionList->C_FindObjectsInit(session, search, 2), static_cast<CK_RV>(CKR_OK));
     CK_OBJECT_HANDLE keys[2] = {};

@@ -9,7 +9,7 @@ using vantorel::testing::SoftAuthenticator;
 
 namespace {
 
-constexpr std::size_t BARE_AUTHENTICATOR_DATA = 37;  // rpIdHash, flags, counter
+constexpr std::size_t BARE_AUTHENTICATOR_DATA = 37;     // rpIdHash, flags, counter
 constexpr std::size_t WRAPPED_AUTHENTICATOR_DATA = 39;  // with its CBOR byte-string head
 
 }  // namespace
@@ -121,8 +121,7 @@ TEST_F(WebauthnTest, AuthenticatorAnswersMapToTheirCodes)
         {"no allowed credential", [](SoftAuthenticator&) {}, false, 0, WEBAUTHN_ERR_NO_CREDENTIALS},
         {"presence timed out", [](SoftAuthenticator& a) { a.setPresence(Presence::TimedOut); }, true, 0,
          WEBAUTHN_ERR_TIMEOUT},
-        {"presence denied", [](SoftAuthenticator& a) { a.setPresence(Presence::Denied); }, true, 0,
-         WEBAUTHN_ERR_FIDO},
+        {"presence denied", [](SoftAuthenticator& a) { a.setPresence(Presence::Denied); }, true, 0, WEBAUTHN_ERR_FIDO},
         {"always asks for a PIN", [](SoftAuthenticator& a) { a.requirePinForAssertions(true); }, true, 0,
          WEBAUTHN_ERR_PIN_REQUIRED},
         {"asked for verification it cannot do", [](SoftAuthenticator&) {}, true, 2, WEBAUTHN_ERR_FIDO},

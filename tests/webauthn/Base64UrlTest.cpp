@@ -55,12 +55,8 @@ TEST(Base64UrlTest, EncodesWithTheUrlAlphabetAndNoPadding)
         std::vector<std::uint8_t> data;
         std::string text;
     } cases[] = {
-        {bytesOf("f"), "Zg"},
-        {bytesOf("fo"), "Zm8"},
-        {bytesOf("foo"), "Zm9v"},
-        {bytesOf("foob"), "Zm9vYg"},
-        {{0xFB, 0xFF, 0xBF}, "-_-_"},
-        {{0x00, 0x00, 0x3E, 0xFF}, "AAA-_w"},
+        {bytesOf("f"), "Zg"},        {bytesOf("fo"), "Zm8"},       {bytesOf("foo"), "Zm9v"},
+        {bytesOf("foob"), "Zm9vYg"}, {{0xFB, 0xFF, 0xBF}, "-_-_"}, {{0x00, 0x00, 0x3E, 0xFF}, "AAA-_w"},
     };
     for (const auto& testCase : cases) {
         const Encoded encoded = encode(testCase.data, 64);
@@ -135,11 +131,8 @@ TEST(Base64UrlTest, DecodingAcceptsPaddingThatCompletesTheLastGroup)
         std::string text;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {"Zg==", bytesOf("f")},
-        {"Zm8=", bytesOf("fo")},
-        {"Zm9vYg==", bytesOf("foob")},
-        {"Zm9vYmE=", bytesOf("fooba")},
-        {"-_8=", {0xFB, 0xFF}},
+        {"Zg==", bytesOf("f")},         {"Zm8=", bytesOf("fo")}, {"Zm9vYg==", bytesOf("foob")},
+        {"Zm9vYmE=", bytesOf("fooba")}, {"-_8=", {0xFB, 0xFF}},
     };
     for (const auto& testCase : cases) {
         const std::size_t size = testCase.bytes.size();
@@ -159,26 +152,26 @@ TEST(Base64UrlTest, DecodingAcceptsPaddingThatCompletesTheLastGroup)
 TEST(Base64UrlTest, DecodingRefusesEverythingButCanonicalBase64Url)
 {
     const std::string refused[] = {
-        "Zm9v=",   // padding after a whole group
+        "Zm9v=",  // padding after a whole group
         "Zm9v==",
-        "Zg=",     // padding that does not complete the group
-        "Zg===",   // more than completes it
+        "Zg=",    // padding that does not complete the group
+        "Zg===",  // more than completes it
         "Zm8==",
-        "Z===",    // six bits make no byte, padded or not
+        "Z===",  // six bits make no byte, padded or not
         "=",
         "====",
-        "Zg==Zm8", // padding inside the text
+        "Zg==Zm8",  // padding inside the text
         "Zg==\n",
-        "Zh==",    // leftover bits must be zero, padded or not
-        "Zm+v",    // standard alphabet
-        "Zm/v",    // standard alphabet
-        "Zm9v Yg", // whitespace
+        "Zh==",     // leftover bits must be zero, padded or not
+        "Zm+v",     // standard alphabet
+        "Zm/v",     // standard alphabet
+        "Zm9v Yg",  // whitespace
         "Zm9v\nYg",
         std::string("Zm\0v", 4),  // NUL inside the given length
-        "Z",       // six bits make no byte
-        "Zm9vY",   // nor do thirty
-        "Zh",      // "f" is "Zg": leftover bits must be zero
-        "Zm9",     // "fo" is "Zm8"
+        "Z",                      // six bits make no byte
+        "Zm9vY",                  // nor do thirty
+        "Zh",                     // "f" is "Zg": leftover bits must be zero
+        "Zm9",                    // "fo" is "Zm8"
         "Zm9v\xC3\xA9",
     };
     for (const std::string& text : refused) {

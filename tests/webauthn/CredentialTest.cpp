@@ -38,8 +38,7 @@ TEST_P(CredentialTest, AttestationIsTheAuthenticatorsReplyAndVerifiesSelf)
     EXPECT_EQ(members.memberCount, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCtapVersions, CredentialTest,
-                         ::testing::Values(CtapVersion::Ctap20, CtapVersion::Ctap21),
+INSTANTIATE_TEST_SUITE_P(BothCtapVersions, CredentialTest, ::testing::Values(CtapVersion::Ctap20, CtapVersion::Ctap21),
                          [](const ::testing::TestParamInfo<CtapVersion>& param) {
                              return param.param == CtapVersion::Ctap20 ? "Ctap20" : "Ctap21";
                          });
@@ -56,7 +55,7 @@ TEST_F(WebauthnTest, ReplyMembersBeyondTheThreeAreNotKept)
     ASSERT_EQ(credential.make(), WEBAUTHN_OK);
 
     Bytes sent = authenticator.lastMakeCredentialReply();
-    ASSERT_EQ(sent.front(), 0xA4);  // a map of four
+    ASSERT_EQ(sent.front(), 0xA4);                                      // a map of four
     ASSERT_EQ(Bytes(sent.end() - 2, sent.end()), (Bytes{0x04, 0xF4}));  // 4: false
     sent.front() = 0xA3;
     sent.resize(sent.size() - 2);

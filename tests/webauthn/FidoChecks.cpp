@@ -75,8 +75,8 @@ bool credentialVerifiesSelf(const Bytes& reply, const char* clientData, const ch
     return true;
 }
 
-bool assertionVerifies(const Bytes& authenticatorData, const Bytes& signature, const char* clientData,
-                       const char* rpId, const Bytes& publicKey)
+bool assertionVerifies(const Bytes& authenticatorData, const Bytes& signature, const char* clientData, const char* rpId,
+                       const Bytes& publicKey)
 {
     const std::unique_ptr<fido_assert_t, AssertDeleter> assertion(fido_assert_new());
     const std::unique_ptr<es256_pk_t, KeyDeleter> key(es256_pk_new());
@@ -97,8 +97,7 @@ Bytes publicKeyFromPem(const std::string& pem)
     const vantorel::testing::OpenSslPtr<EVP_PKEY> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     Bytes point(65);
     std::size_t length = 0;
-    if (key == nullptr ||
-        EVP_PKEY_get_octet_string_param(key.get(), "pub", point.data(), point.size(), &length) != 1) {
+    if (key == nullptr || EVP_PKEY_get_octet_string_param(key.get(), "pub", point.data(), point.size(), &length) != 1) {
         return {};
     }
     return Bytes(point.begin() + 1, point.begin() + static_cast<std::ptrdiff_t>(length));

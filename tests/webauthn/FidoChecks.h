@@ -12,7 +12,7 @@ using vantorel::testing::Bytes;
 // The three members of a CTAP2 makeCredential reply.
 struct ReplyMembers {
     std::string format;
-    Bytes authenticatorData;  // bare
+    Bytes authenticatorData;     // bare
     Bytes attestationStatement;  // CBOR map
     std::size_t memberCount = 0;
 };
@@ -23,8 +23,8 @@ ReplyMembers parseMakeCredentialReply(const Bytes& reply);
 bool credentialVerifiesSelf(const Bytes& reply, const char* clientData, const char* rpId, Bytes* publicKey);
 
 // fido_assert_verify of a bare authenticator data and signature with an ES256 key (x || y).
-bool assertionVerifies(const Bytes& authenticatorData, const Bytes& signature, const char* clientData,
-                       const char* rpId, const Bytes& publicKey);
+bool assertionVerifies(const Bytes& authenticatorData, const Bytes& signature, const char* clientData, const char* rpId,
+                       const Bytes& publicKey);
 
 // The x || y of a PEM public key.
 Bytes publicKeyFromPem(const std::string& pem);

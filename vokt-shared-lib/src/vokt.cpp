@@ -146,8 +146,7 @@ bool fileIsMissing(const std::string& path)
     if (path.empty())
         return true;
     std::error_code error;
-    return std::filesystem::status(fileSystemPath(path), error).type()
-           == std::filesystem::file_type::not_found;
+    return std::filesystem::status(fileSystemPath(path), error).type() == std::filesystem::file_type::not_found;
 }
 
 // The loading form: shownPath is the library's path for the log, loadPath what dlopen opens.
@@ -162,8 +161,7 @@ int loadModule(void** module, CK_FUNCTION_LIST** functionList, const std::string
     if (!handle)
         return VOKT_NOT_LOADABLE;
 
-    const auto getFunctionList =
-        reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle.get(), "C_GetFunctionList"));
+    const auto getFunctionList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle.get(), "C_GetFunctionList"));
     if (getFunctionList == nullptr) {
         *functionList = nullptr;
         return VOKT_NOT_LOADABLE;

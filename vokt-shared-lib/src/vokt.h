@@ -34,13 +34,20 @@ struct VoktFunctions {
 // The entry points of VoktFunctions by slot number (the number that "Function not found: %d"
 // reports).
 inline constexpr VoktEntryPoint VoktFunctions::*VOKT_SLOTS[VOKT_ENTRY_POINT_COUNT] = {
-    &VoktFunctions::u32GetTokenConfig, &VoktFunctions::u32SetMaxLoginFailCnt,
-    &VoktFunctions::u32SetSessionTimeout, &VoktFunctions::u32SetPasswordLengths,
-    &VoktFunctions::u32SetBitOptions, &VoktFunctions::u32FactoryReset,
-    &VoktFunctions::u32BackupStorage, &VoktFunctions::u32RestoreStorage,
-    &VoktFunctions::bReadLogEntries, &VoktFunctions::pOpenPort,
-    &VoktFunctions::vClosePort, &VoktFunctions::bWrite,
-    &VoktFunctions::bRead, &VoktFunctions::pListDevices,
+    &VoktFunctions::u32GetTokenConfig,
+    &VoktFunctions::u32SetMaxLoginFailCnt,
+    &VoktFunctions::u32SetSessionTimeout,
+    &VoktFunctions::u32SetPasswordLengths,
+    &VoktFunctions::u32SetBitOptions,
+    &VoktFunctions::u32FactoryReset,
+    &VoktFunctions::u32BackupStorage,
+    &VoktFunctions::u32RestoreStorage,
+    &VoktFunctions::bReadLogEntries,
+    &VoktFunctions::pOpenPort,
+    &VoktFunctions::vClosePort,
+    &VoktFunctions::bWrite,
+    &VoktFunctions::bRead,
+    &VoktFunctions::pListDevices,
     &VoktFunctions::vFreeDeviceList,
 };
 
@@ -50,12 +57,7 @@ extern void* gs_p11Library;
 extern VoktFunctions gs_voktFunctions;
 
 // Results of both iLoadLib forms.
-enum VoktLoadResult : int {
-    VOKT_LOADED = 0,
-    VOKT_NOT_LOADABLE = 1,
-    VOKT_REJECTED = 2,
-    VOKT_ENTRY_POINT_MISSING = 3
-};
+enum VoktLoadResult : int { VOKT_LOADED = 0, VOKT_NOT_LOADABLE = 1, VOKT_REJECTED = 2, VOKT_ENTRY_POINT_MISSING = 3 };
 
 // Finds the token library (resources directory, or "VOKT_LIBRARY", or else the current
 // directory), loads it and fills g_ptr; the module handle goes to *module.

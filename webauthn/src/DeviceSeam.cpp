@@ -40,9 +40,9 @@ void removeDevice(const std::string& path)
     SeamState& state = seam();
     const std::lock_guard<std::mutex> lock(state.mutex);
     auto& devices = state.devices;
-    devices.erase(std::remove_if(devices.begin(), devices.end(),
-                                 [&](const AddedDevice& added) { return added.path == path; }),
-                  devices.end());
+    devices.erase(
+        std::remove_if(devices.begin(), devices.end(), [&](const AddedDevice& added) { return added.path == path; }),
+        devices.end());
 }
 
 void setWalkObserver(std::function<void()> observer)

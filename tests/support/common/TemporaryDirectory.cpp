@@ -16,8 +16,7 @@ TemporaryDirectory::TemporaryDirectory(const std::string& prefix)
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
-        throw std::runtime_error("cannot create temporary directory " + pattern + ": "
-                                 + std::strerror(errno));
+        throw std::runtime_error("cannot create temporary directory " + pattern + ": " + std::strerror(errno));
     }
     m_path = buffer.data();
 }

@@ -124,8 +124,7 @@ Bytes EcKey::sign(const Bytes& message) const
 {
     DigestContext context(EVP_MD_CTX_new());
     std::size_t length = 0;
-    require(context != nullptr &&
-                EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_key.get()) == 1 &&
+    require(context != nullptr && EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_key.get()) == 1 &&
                 EVP_DigestSign(context.get(), nullptr, &length, message.data(), message.size()) == 1,
             "ECDSA setup");
     Bytes signature(length);
@@ -207,17 +206,16 @@ Bytes selfSignedCertificate(const EcKey& key, const std::string& commonName)
     const Certificate certificate(X509_new());
     require(certificate != nullptr, "certificate");
     X509_NAME* name = X509_get_subject_name(certificate.get());
-    require(X509_set_version(certificate.get(), 2) == 1 &&
-                ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1) == 1 &&
-                X509_gmtime_adj(X509_getm_notBefore(certificate.get()), 0) != nullptr &&
-                X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 365L * 24 * 3600) != nullptr &&
-                X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                           reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) ==
-                    1 &&
-                X509_set_issuer_name(certificate.get(), name) == 1 &&
-                X509_set_pubkey(certificate.get(), key.get()) == 1 &&
-                X509_sign(certificate.get(), key.get(), EVP_sha256()) > 0,
-            "self-signed certificate");
+    require(
+        X509_set_version(certificate.get(), 2) == 1 &&
+            ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1) == 1 &&
+            X509_gmtime_adj(X509_getm_notBefore(certificate.get()), 0) != nullptr &&
+            X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 365L * 24 * 3600) != nullptr &&
+            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                       reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) == 1 &&
+            X509_set_issuer_name(certificate.get(), name) == 1 && X509_set_pubkey(certificate.get(), key.get()) == 1 &&
+            X509_sign(certificate.get(), key.get(), EVP_sha256()) > 0,
+        "self-signed certificate");
     const int length = i2d_X509(certificate.get(), nullptr);
     require(length > 0, "certificate encoding");
     Bytes der(static_cast<std::size_t>(length));

@@ -84,8 +84,7 @@ SoftAuthenticator::Reply SoftAuthenticator::makeCredential(const cbor_item_t* re
     }
     bool verified = uvRequested;
     if (cbor::find(request, 8) != nullptr) {
-        const std::uint8_t status =
-            checkToken(request, 8, 9, *clientDataHash, ctap::PERMISSION_MAKE_CREDENTIAL, *rpId);
+        const std::uint8_t status = checkToken(request, 8, 9, *clientDataHash, ctap::PERMISSION_MAKE_CREDENTIAL, *rpId);
         if (status != ctap::OK) {
             return {status, {}};
         }
@@ -102,8 +101,7 @@ SoftAuthenticator::Reply SoftAuthenticator::makeCredential(const cbor_item_t* re
     if (presence != ctap::OK) {
         return {presence, {}};
     }
-    const Credential& credential =
-        storeCredential(*rpId, crypto::sha256(Bytes(rpId->begin(), rpId->end())), resident);
+    const Credential& credential = storeCredential(*rpId, crypto::sha256(Bytes(rpId->begin(), rpId->end())), resident);
 
     Bytes authData = credential.rpIdHash;
     authData.push_back(static_cast<std::uint8_t>(ctap::FLAG_USER_PRESENT | ctap::FLAG_ATTESTED_CREDENTIAL |
@@ -168,10 +166,9 @@ SoftAuthenticator::Reply SoftAuthenticator::getAssertion(const cbor_item_t* requ
 
     Credential* chosen = nullptr;
     for (Credential& credential : m_credentials) {
-        const bool allowed = seen.allowList.empty()
-                                 ? credential.resident
-                                 : std::find(seen.allowList.begin(), seen.allowList.end(), credential.id) !=
-                                       seen.allowList.end();
+        const bool allowed = seen.allowList.empty() ? credential.resident
+                                                    : std::find(seen.allowList.begin(), seen.allowList.end(),
+                                                                credential.id) != seen.allowList.end();
         if (allowed && credential.rpId == seen.rpId) {
             chosen = &credential;
             break;

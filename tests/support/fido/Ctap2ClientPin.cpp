@@ -58,12 +58,12 @@ SoftAuthenticator::Reply SoftAuthenticator::clientPin(const cbor_item_t* request
         return {ctap::OK, cbor::encode(*cbor::MapBuilder().add(3, cbor::integer(m_pinRetries)).build())};
     case GET_KEY_AGREEMENT: {
         cbor::Item key = cbor::MapBuilder()
-                                   .add(1, cbor::unsignedInt(2))
-                                   .add(3, cbor::integer(ctap::COSE_ALG_ECDH_ES_HKDF_256))
-                                   .add(-1, cbor::unsignedInt(1))
-                                   .add(-2, cbor::bytes(m_keyAgreement.x()))
-                                   .add(-3, cbor::bytes(m_keyAgreement.y()))
-                                   .build();
+                             .add(1, cbor::unsignedInt(2))
+                             .add(3, cbor::integer(ctap::COSE_ALG_ECDH_ES_HKDF_256))
+                             .add(-1, cbor::unsignedInt(1))
+                             .add(-2, cbor::bytes(m_keyAgreement.x()))
+                             .add(-3, cbor::bytes(m_keyAgreement.y()))
+                             .build();
         return {ctap::OK, cbor::encode(*cbor::MapBuilder().add(1, std::move(key)).build())};
     }
     case GET_PIN_TOKEN:
@@ -117,12 +117,13 @@ SoftAuthenticator::Reply SoftAuthenticator::pinToken(const cbor_item_t* request,
     PinToken token;
     token.value = crypto::randomBytes(TOKEN_SIZE);
     token.protocol = protocol;
-    token.permissions = withPermissions
-                            ? static_cast<std::uint8_t>(*permissions)
-                            : static_cast<std::uint8_t>(ctap::PERMISSION_MAKE_CREDENTIAL | ctap::PERMISSION_GET_ASSERTION);
+    token.permissions =
+        withPermissions ? static_cast<std::uint8_t>(*permissions)
+                        : static_cast<std::uint8_t>(ctap::PERMISSION_MAKE_CREDENTIAL | ctap::PERMISSION_GET_ASSERTION);
     token.rpId = withPermissions ? cbor::asText(cbor::find(request, 10)).value_or("") : "";
     m_token = token;
-    return {ctap::OK, cbor::encode(*cbor::MapBuilder().add(2, cbor::bytes(pinProtocol.encrypt(secret, token.value))).build())};
+    return {ctap::OK,
+            cbor::encode(*cbor::MapBuilder().add(2, cbor::bytes(pinProtocol.encrypt(secret, token.value))).build())};
 }
 
 SoftAuthenticator::Reply SoftAuthenticator::uvToken(const cbor_item_t* request, int protocol)
@@ -143,7 +144,8 @@ SoftAuthenticator::Reply SoftAuthenticator::uvToken(const cbor_item_t* request, 
     token.permissions = static_cast<std::uint8_t>(*permissions);
     token.rpId = cbor::asText(cbor::find(request, 10)).value_or("");
     m_token = token;
-    return {ctap::OK, cbor::encode(*cbor::MapBuilder().add(2, cbor::bytes(pinProtocol.encrypt(secret, token.value))).build())};
+    return {ctap::OK,
+            cbor::encode(*cbor::MapBuilder().add(2, cbor::bytes(pinProtocol.encrypt(secret, token.value))).build())};
 }
 
 }  // namespace vantorel::testing

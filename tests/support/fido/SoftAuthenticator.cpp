@@ -11,11 +11,11 @@
 namespace vantorel::testing {
 
 SoftAuthenticator::SoftAuthenticator(CtapVersion version)
-    : m_version(version)
-    , m_aaguid(crypto::randomBytes(16))
-    , m_keyAgreement(crypto::EcKey::generate())
-    , m_attestationKey(crypto::EcKey::generate())
-    , m_attestationCertificate(crypto::selfSignedCertificate(m_attestationKey, "Vantorel soft authenticator"))
+    : m_version(version),
+      m_aaguid(crypto::randomBytes(16)),
+      m_keyAgreement(crypto::EcKey::generate()),
+      m_attestationKey(crypto::EcKey::generate()),
+      m_attestationCertificate(crypto::selfSignedCertificate(m_attestationKey, "Vantorel soft authenticator"))
 {
 }
 

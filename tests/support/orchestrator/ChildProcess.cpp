@@ -145,7 +145,8 @@ void ChildProcess::waitUntilReady(const std::string& readyMarker, const std::str
             }
             m_earlyLines.push_back(line);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             throw std::runtime_error(program + " did not report \"" + readyMarker + "\" in time");
         }

@@ -8,10 +8,9 @@ namespace {
 
 bool equalsIgnoringCase(const std::string& left, const std::string& right)
 {
-    return left.size() == right.size()
-        && std::equal(left.begin(), left.end(), right.begin(), [](unsigned char a, unsigned char b) {
-               return std::tolower(a) == std::tolower(b);
-           });
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 }  // namespace

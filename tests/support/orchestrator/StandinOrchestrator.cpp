@@ -71,8 +71,8 @@ RecordedRequest fromJson(const web::json::value& json)
 }
 
 // One call of the stand-in's control interface; anything but 2xx is a broken fixture.
-web::http::http_response control(const std::string& baseUrl, const web::http::method& method,
-                                 const std::string& path, const web::json::value* body = nullptr)
+web::http::http_response control(const std::string& baseUrl, const web::http::method& method, const std::string& path,
+                                 const web::json::value* body = nullptr)
 {
     web::http::client::http_client client(baseUrl);
     web::http::http_request request(method);
@@ -82,18 +82,15 @@ web::http::http_response control(const std::string& baseUrl, const web::http::me
     }
     auto response = client.request(request).get();
     if (response.status_code() >= 300) {
-        throw std::runtime_error("stand-in control call " + method + " " + path + " failed with "
-                                 + std::to_string(response.status_code()) + ": "
-                                 + response.extract_string(true).get());
+        throw std::runtime_error("stand-in control call " + method + " " + path + " failed with " +
+                                 std::to_string(response.status_code()) + ": " + response.extract_string(true).get());
     }
     return response;
 }
 
 }  // namespace
 
-StandinOrchestrator::StandinOrchestrator() : StandinOrchestrator(StandinOptions{})
-{
-}
+StandinOrchestrator::StandinOrchestrator() : StandinOrchestrator(StandinOptions{}) {}
 
 StandinOrchestrator::StandinOrchestrator(StandinOptions options)
     : m_authority(TrustedTestAuthority::acquire()),
@@ -104,8 +101,8 @@ StandinOrchestrator::StandinOrchestrator(StandinOptions options)
     const auto keyFile = m_directory.path() / "server-key.pem";
     m_authority->authority().issueServerCertificate(options.serverNames, certFile, keyFile);
 
-    std::vector<std::string> arguments{STANDIN_PYTHON, ORCHESTRATOR_STANDIN_SCRIPT,
-                                       "--cert", certFile.string(), "--key", keyFile.string()};
+    std::vector<std::string> arguments{
+        STANDIN_PYTHON, ORCHESTRATOR_STANDIN_SCRIPT, "--cert", certFile.string(), "--key", keyFile.string()};
     arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
     m_server = std::make_unique<ChildProcess>(arguments, "LISTENING ");
     try {
@@ -207,7 +204,7 @@ void StandinOrchestrator::addFidoUser(const std::string& email, const std::strin
     body["credential_id"] = web::json::value::string(credentialIdBase64Url);
     body["public_key_pem"] = web::json::value::string(publicKeyPem);
     body["uv"] = uv == UserVerification::None ? web::json::value::null()
-                                                : web::json::value::boolean(uv == UserVerification::True);
+                                              : web::json::value::boolean(uv == UserVerification::True);
     control(baseUrl(), methods::POST, "/__standin/fido-users", &body);
 }
 

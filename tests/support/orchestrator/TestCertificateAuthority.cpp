@@ -29,8 +29,8 @@ constexpr long TWO_DAYS = 2L * 24L * ONE_HOUR;
 bool isIpLiteral(const std::string& name)
 {
     std::array<unsigned char, 16> address{};
-    return inet_pton(AF_INET, name.c_str(), address.data()) == 1
-        || inet_pton(AF_INET6, name.c_str(), address.data()) == 1;
+    return inet_pton(AF_INET, name.c_str(), address.data()) == 1 ||
+           inet_pton(AF_INET6, name.c_str(), address.data()) == 1;
 }
 
 EVP_PKEY* newP256Key()
@@ -46,32 +46,28 @@ void addExtension(X509* certificate, X509* issuer, int nid, const std::string& v
 {
     X509V3_CTX context;
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    OpenSslPtr<X509_EXTENSION> extension(
-        X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str()));
+    OpenSslPtr<X509_EXTENSION> extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str()));
     if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1) {
         throwOpenSslError("extension " + value);
     }
 }
 
 // Fills everything but the extensions and the signature.
-void fillCertificate(X509* certificate, EVP_PKEY* key, const std::string& commonName,
-                     X509_NAME* issuerName)
+void fillCertificate(X509* certificate, EVP_PKEY* key, const std::string& commonName, X509_NAME* issuerName)
 {
     OpenSslPtr<BIGNUM> serial(BN_new());
-    if (!serial || BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1
-        || BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate)) == nullptr) {
+    if (!serial || BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) != 1 ||
+        BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate)) == nullptr) {
         throwOpenSslError("serial number");
     }
     X509_NAME* subject = X509_get_subject_name(certificate);
-    if (X509_set_version(certificate, 2) != 1
-        || X509_gmtime_adj(X509_getm_notBefore(certificate), -ONE_HOUR) == nullptr
-        || X509_gmtime_adj(X509_getm_notAfter(certificate), TWO_DAYS) == nullptr
-        || X509_set_pubkey(certificate, key) != 1
-        || X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
-                                      reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                                      -1, -1, 0)
-               != 1
-        || X509_set_issuer_name(certificate, issuerName != nullptr ? issuerName : subject) != 1) {
+    if (X509_set_version(certificate, 2) != 1 ||
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -ONE_HOUR) == nullptr ||
+        X509_gmtime_adj(X509_getm_notAfter(certificate), TWO_DAYS) == nullptr ||
+        X509_set_pubkey(certificate, key) != 1 ||
+        X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) != 1 ||
+        X509_set_issuer_name(certificate, issuerName != nullptr ? issuerName : subject) != 1) {
         throwOpenSslError("certificate fields for " + commonName);
     }
 }
@@ -160,7 +156,8 @@ void TestCertificateAuthority::issueServerCertificate(const std::vector<std::str
     fillCertificate(certificate.get(), key.get(), names.front(), X509_get_subject_name(m_caCertificate.get()));
     std::string alternativeNames;
     for (const auto& name : names) {
-        alternativeNames += (alternativeNames.empty() ? "" : ",") + std::string(isIpLiteral(name) ? "IP:" : "DNS:") + name;
+        alternativeNames +=
+            (alternativeNames.empty() ? "" : ",") + std::string(isIpLiteral(name) ? "IP:" : "DNS:") + name;
     }
     addExtension(certificate.get(), m_caCertificate.get(), NID_basic_constraints, "critical,CA:FALSE");
     addExtension(certificate.get(), m_caCertificate.get(), NID_key_usage, "critical,digitalSignature");

@@ -26,8 +26,7 @@ public:
 
     // Writes a certificate signed by this CA whose subject alternative names are `names`
     // (IP literals become IP entries, everything else DNS entries), and its private key.
-    void issueServerCertificate(const std::vector<std::string>& names,
-                                const std::filesystem::path& certFile,
+    void issueServerCertificate(const std::vector<std::string>& names, const std::filesystem::path& certFile,
                                 const std::filesystem::path& keyFile) const;
 
 private:

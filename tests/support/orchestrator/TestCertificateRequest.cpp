@@ -31,11 +31,11 @@ std::string makeCertificateRequestPem(const std::string& commonName)
         throwOpenSslError("allocation");
     }
     const auto* name = reinterpret_cast<const unsigned char*>(commonName.c_str());
-    if (X509_REQ_set_version(request.get(), 0) != 1
-        || X509_NAME_add_entry_by_txt(X509_REQ_get_subject_name(request.get()), "CN", MBSTRING_UTF8, name, -1, -1,
-                                      0) != 1
-        || X509_REQ_set_pubkey(request.get(), key.get()) != 1
-        || X509_REQ_sign(request.get(), key.get(), EVP_sha256()) <= 0) {
+    if (X509_REQ_set_version(request.get(), 0) != 1 ||
+        X509_NAME_add_entry_by_txt(X509_REQ_get_subject_name(request.get()), "CN", MBSTRING_UTF8, name, -1, -1, 0) !=
+            1 ||
+        X509_REQ_set_pubkey(request.get(), key.get()) != 1 ||
+        X509_REQ_sign(request.get(), key.get(), EVP_sha256()) <= 0) {
         throwOpenSslError("request for " + commonName);
     }
     const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));

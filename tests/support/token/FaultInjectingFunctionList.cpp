@@ -11,6 +11,8 @@ namespace {
 
 FaultInjectingFunctionList* s_active = nullptr;
 
+// clang-format off
+// The list keeps its hand-made rows: the formatter would stair-step them.
 #define VANTOREL_PKCS11_FUNCTIONS(X)                                                                                  \
     X(C_Initialize) X(C_Finalize) X(C_GetInfo) X(C_GetFunctionList) X(C_GetSlotList) X(C_GetSlotInfo)                \
     X(C_GetTokenInfo) X(C_GetMechanismList) X(C_GetMechanismInfo) X(C_InitToken) X(C_InitPIN) X(C_SetPIN)            \
@@ -24,6 +26,7 @@ FaultInjectingFunctionList* s_active = nullptr;
     X(C_DigestEncryptUpdate) X(C_DecryptDigestUpdate) X(C_SignEncryptUpdate) X(C_DecryptVerifyUpdate)               \
     X(C_GenerateKey) X(C_GenerateKeyPair) X(C_WrapKey) X(C_UnwrapKey) X(C_DeriveKey) X(C_SeedRandom)                \
     X(C_GenerateRandom) X(C_GetFunctionStatus) X(C_CancelFunction) X(C_WaitForSlotEvent)
+// clang-format on
 
 #define VANTOREL_FUNCTION_NAME(name) constexpr const char* k##name = #name;
 VANTOREL_PKCS11_FUNCTIONS(VANTOREL_FUNCTION_NAME)
@@ -80,7 +83,7 @@ FaultInjectingFunctionList::FaultInjectingFunctionList() : m_real(g_ptr), m_list
         throw std::logic_error("Only one FaultInjectingFunctionList may be active at a time");
     }
     m_list.version = m_real->version;
-#define VANTOREL_FORWARD(name) \
+#define VANTOREL_FORWARD(name)                                                                                         \
     m_list.name = &Forwarder<decltype(CK_FUNCTION_LIST::name)>::call<&CK_FUNCTION_LIST::name, &k##name>;
     VANTOREL_PKCS11_FUNCTIONS(VANTOREL_FORWARD)
 #undef VANTOREL_FORWARD
@@ -182,8 +185,7 @@ CK_RV FaultInjectingFunctionList::adjustOutputLength(const char* function, CK_RV
     return result;
 }
 
-void FaultInjectingFunctionList::adjustAttributeLengths(const char* function, CK_ATTRIBUTE* attributes,
-                                                        CK_ULONG count)
+void FaultInjectingFunctionList::adjustAttributeLengths(const char* function, CK_ATTRIBUTE* attributes, CK_ULONG count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (std::string(function) != kC_GetAttributeValue || attributes == nullptr) {

@@ -32,8 +32,7 @@ public:
     // That call of a function whose last argument is an output length (C_Sign, C_SignFinal,
     // C_Encrypt, C_Decrypt, C_FindObjects, ...) reaches the token, then reports `length` there
     // and returns `result`: wrong signature lengths, short MACs, CKR_BUFFER_TOO_SMALL.
-    void overrideOutputLength(const std::string& function, CK_ULONG length, CK_RV result = CKR_OK,
-                              unsigned onCall = 1);
+    void overrideOutputLength(const std::string& function, CK_ULONG length, CK_RV result = CKR_OK, unsigned onCall = 1);
 
     // That call of C_GetAttributeValue reaches the token, then every attribute of `type` in the
     // template reports `length` (CK_UNAVAILABLE_INFORMATION, or shorter than the value).

@@ -62,12 +62,10 @@ struct FileActionsDeleter {
 // the tool's output when it fails.
 void runTool(const std::vector<std::string>& arguments, const std::string& logFile)
 {
-    std::unique_ptr<posix_spawn_file_actions_t, FileActionsDeleter> actions(
-        new posix_spawn_file_actions_t);
+    std::unique_ptr<posix_spawn_file_actions_t, FileActionsDeleter> actions(new posix_spawn_file_actions_t);
     posix_spawn_file_actions_init(actions.get());
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, logFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
 
     std::vector<char*> argv;
@@ -76,8 +74,7 @@ void runTool(const std::vector<std::string>& arguments, const std::string& logFi
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawnError =
-        posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    const int spawnError = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
     if (spawnError != 0)
         throw std::system_error(spawnError, std::generic_category(), "cannot start " + arguments[0]);
     int status = 0;
@@ -109,22 +106,21 @@ void wipe(std::string& secret)
 }  // namespace
 
 SoftHsmToken::SoftHsmToken(std::string pin, std::string soPin)
-    : m_pin(std::move(pin)), m_soPin(std::move(soPin)), m_label(TOKEN_LABEL),
-      m_directory("softhsm-token")
+    : m_pin(std::move(pin)), m_soPin(std::move(soPin)), m_label(TOKEN_LABEL), m_directory("softhsm-token")
 {
     if (const char* previous = std::getenv("SOFTHSM2_CONF")) {
         m_previousConfig = previous;
         m_hadPreviousConfig = true;
     }
     std::filesystem::create_directory(dir() + "/tokens");
-    const std::string config = "directories.tokendir = " + dir() + "/tokens\n"
+    const std::string config = "directories.tokendir = " + dir() +
+                               "/tokens\n"
                                "objectstore.backend = file\n"
                                "log.level = ERROR\n"
                                "slots.removable = false\n";
     writeFile(configFile(), config.data(), config.size());
     setenv("SOFTHSM2_CONF", configFile().c_str(), 1);
-    runTool({"softhsm2-util", "--init-token", "--free", "--label", m_label, "--so-pin", m_soPin,
-             "--pin", m_pin},
+    runTool({"softhsm2-util", "--init-token", "--free", "--label", m_label, "--so-pin", m_soPin, "--pin", m_pin},
             dir() + "/tool.log");
 }
 
@@ -138,15 +134,30 @@ SoftHsmToken::~SoftHsmToken()
     wipe(m_soPin);
 }
 
-const std::string& SoftHsmToken::pin() const { return m_pin; }
+const std::string& SoftHsmToken::pin() const
+{
+    return m_pin;
+}
 
-const std::string& SoftHsmToken::soPin() const { return m_soPin; }
+const std::string& SoftHsmToken::soPin() const
+{
+    return m_soPin;
+}
 
-const std::string& SoftHsmToken::label() const { return m_label; }
+const std::string& SoftHsmToken::label() const
+{
+    return m_label;
+}
 
-std::string SoftHsmToken::dir() const { return m_directory.path().string(); }
+std::string SoftHsmToken::dir() const
+{
+    return m_directory.path().string();
+}
 
-std::string SoftHsmToken::configFile() const { return dir() + "/softhsm2.conf"; }
+std::string SoftHsmToken::configFile() const
+{
+    return dir() + "/softhsm2.conf";
+}
 
 void SoftHsmToken::initialiseAnotherToken(const std::string& label)
 {
@@ -154,20 +165,19 @@ void SoftHsmToken::initialiseAnotherToken(const std::string& label)
             dir() + "/tool.log");
 }
 
-void SoftHsmToken::generateEcKey(const std::string& label, const std::string& curve,
-                                 const std::string& id)
+void SoftHsmToken::generateEcKey(const std::string& label, const std::string& curve, const std::string& id)
 {
     runTokenTool({"--keypairgen", "--key-type", "EC:" + curve, "--label", label, "--id", id});
 }
 
 void SoftHsmToken::generateRsaKey(const std::string& label, int bits, const std::string& id)
 {
-    runTokenTool({"--keypairgen", "--key-type", "rsa:" + std::to_string(bits), "--label", label,
-                  "--id", id, "--usage-sign", "--usage-decrypt"});
+    runTokenTool({"--keypairgen", "--key-type", "rsa:" + std::to_string(bits), "--label", label, "--id", id,
+                  "--usage-sign", "--usage-decrypt"});
 }
 
-void SoftHsmToken::importSecretKey(const std::string& label,
-                                   const std::vector<unsigned char>& value, const std::string& id)
+void SoftHsmToken::importSecretKey(const std::string& label, const std::vector<unsigned char>& value,
+                                   const std::string& id)
 {
     const ScrubbedFile keyFile(dir() + "/secret-key.bin", value);
     runTool({SOFTHSM_SECRET_KEY_IMPORT_PATH, SOFT_HSM_MODULE, m_label, m_pin, label, id, keyFile.path()},
@@ -192,7 +202,7 @@ std::string SoftHsmToken::publicKeyPem(const std::string& label) const
 void SoftHsmToken::runTokenTool(std::vector<std::string> arguments) const
 {
     std::vector<std::string> command = {"pkcs11-tool", "--module", SOFT_HSM_MODULE, "--token-label",
-                                        m_label, "--login", "--pin", m_pin};
+                                        m_label,       "--login",  "--pin",         m_pin};
     command.insert(command.end(), arguments.begin(), arguments.end());
     runTool(command, dir() + "/tool.log");
 }

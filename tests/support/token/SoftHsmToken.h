@@ -28,13 +28,11 @@ public:
     void initialiseAnotherToken(const std::string& label);
 
     // Key pair on the token; both halves carry label and id (hex, e.g. "01").
-    void generateEcKey(const std::string& label, const std::string& curve = "prime256v1",
-                       const std::string& id = "01");
+    void generateEcKey(const std::string& label, const std::string& curve = "prime256v1", const std::string& id = "01");
     void generateRsaKey(const std::string& label, int bits, const std::string& id);
 
     // Generic secret key (CKK_GENERIC_SECRET, sensitive, usable for C_Sign/C_Verify MACs).
-    void importSecretKey(const std::string& label, const std::vector<unsigned char>& value,
-                         const std::string& id);
+    void importSecretKey(const std::string& label, const std::vector<unsigned char>& value, const std::string& id);
 
     // A second initialised token beside the first, in the same configuration and with the same
     // PINs, as a second device would be. The tools above work on the first token only.

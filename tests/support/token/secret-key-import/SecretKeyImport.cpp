@@ -2,8 +2,8 @@
 // CKK_GENERIC_SECRET objects. Runs as its own process so the test process's PKCS#11 state is
 // never touched.
 //   softhsm_secret_key_import MODULE TOKEN_LABEL PIN KEY_LABEL KEY_ID_HEX KEY_FILE
-#include <p11-kit/pkcs11.h>
 #include <openssl/crypto.h>
+#include <p11-kit/pkcs11.h>
 
 #include <dlfcn.h>
 
@@ -46,8 +46,7 @@ CK_FUNCTION_LIST* loadModule(const std::string& path)
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
         throw std::runtime_error("cannot load " + path);
-    const auto getFunctionList =
-        reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
+    const auto getFunctionList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
     if (getFunctionList == nullptr)
         throw std::runtime_error(path + " has no C_GetFunctionList");
     CK_FUNCTION_LIST* functions = nullptr;
@@ -65,8 +64,8 @@ CK_SLOT_ID slotWithToken(CK_FUNCTION_LIST& p11, const std::string& label)
     padded.resize(32, ' ');
     for (CK_ULONG i = 0; i < count; ++i) {
         CK_TOKEN_INFO token = {};
-        if (p11.C_GetTokenInfo(slots[i], &token) == CKR_OK
-            && std::memcmp(token.label, padded.data(), sizeof(token.label)) == 0)
+        if (p11.C_GetTokenInfo(slots[i], &token) == CKR_OK &&
+            std::memcmp(token.label, padded.data(), sizeof(token.label)) == 0)
             return slots[i];
     }
     throw std::runtime_error("no token labelled " + label);
@@ -75,12 +74,11 @@ CK_SLOT_ID slotWithToken(CK_FUNCTION_LIST& p11, const std::string& label)
 void importKey(CK_FUNCTION_LIST& p11, const Arguments& arguments, std::vector<unsigned char>& value)
 {
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
-    check(p11.C_OpenSession(slotWithToken(p11, arguments.tokenLabel),
-                            CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session),
+    check(p11.C_OpenSession(slotWithToken(p11, arguments.tokenLabel), CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr,
+                            nullptr, &session),
           "C_OpenSession");
     std::string pin = arguments.pin;
-    const CK_RV loginRv = p11.C_Login(session, CKU_USER,
-                                      reinterpret_cast<unsigned char*>(pin.data()), pin.size());
+    const CK_RV loginRv = p11.C_Login(session, CKU_USER, reinterpret_cast<unsigned char*>(pin.data()), pin.size());
     OPENSSL_cleanse(pin.data(), pin.size());
     check(loginRv, "C_Login");
 
@@ -115,8 +113,7 @@ std::vector<unsigned char> readKey(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
