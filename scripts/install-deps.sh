@@ -6,7 +6,7 @@ packages=(
   libwxgtk3.2-dev libcpprest-dev libboost-dev libboost-system-dev libssl-dev openssl
   libmbedtls-dev libfido2-dev libcbor-dev libpsl-dev libp11-kit-dev softhsm2
   libengine-pkcs11-openssl opensc xvfb xdotool imagemagick x11-apps python3 python3-xlib
-  clang libclang-rt-14-dev llvm
+  clang clang-format libclang-rt-14-dev llvm
   xdg-utils desktop-file-utils curl
 )
 missing=()

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 build_dir=${BUILD_DIR:-build}
 # A lean clean build (cmake/LeanBuild.cmake): every file is still compiled alone in other builds.
 # Every tree it builds treats a warning in our code as an error.
