@@ -128,11 +128,6 @@ bool ServerOrigin::operator==(const ServerOrigin& other) const
     return m_scheme == other.m_scheme && m_host == other.m_host && m_port == other.m_port;
 }
 
-bool ServerOrigin::operator!=(const ServerOrigin& other) const
-{
-    return !(*this == other);
-}
-
 bool ServerOrigin::IsLoopbackHost(const std::string& host)
 {
     return host == "localhost" || IsLoopbackIpv4(host);

@@ -32,7 +32,6 @@ public:
     const std::string& Host() const { return m_host; }
 
     bool operator==(const ServerOrigin& other) const;
-    bool operator!=(const ServerOrigin& other) const;
 
 private:
     ServerOrigin(std::string scheme, std::string host, unsigned long port);

@@ -57,12 +57,6 @@ FailurePolicy& FailurePolicy::AnswerForStatus(int status)
     return *this;
 }
 
-FailurePolicy& FailurePolicy::AnswerForEveryStatus()
-{
-    m_everyStatusRule = StatusRule{true, std::string()};
-    return *this;
-}
-
 FailurePolicy& FailurePolicy::LogFailedAnswers(wxLogLevel level)
 {
     m_failedAnswerLogLevel = level;
@@ -83,9 +77,6 @@ FailurePolicy& FailurePolicy::HideOtherFailures()
 
 bool FailurePolicy::AnswersFailures() const
 {
-    if (m_everyStatusRule && m_everyStatusRule->answers) {
-        return true;
-    }
     for (const auto& rule : m_statusRules) {
         if (rule.second.answers) {
             return true;

@@ -25,8 +25,6 @@ public:
     FailurePolicy& RaiseForEveryStatus(std::string text);
     // A failed answer with this status is the operation's own answer: the call gives no value.
     FailurePolicy& AnswerForStatus(int status);
-    // Every failed answer without a rule of its own is the operation's own answer.
-    FailurePolicy& AnswerForEveryStatus();
     // Logs the API error text of every failed answer at this level, verbatim.
     FailurePolicy& LogFailedAnswers(wxLogLevel level);
     // Logs the connection text of every failed connection at this level, verbatim.

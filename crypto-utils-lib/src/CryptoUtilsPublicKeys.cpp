@@ -2,7 +2,6 @@
 #include "cryptoutils.h"
 
 #include "KeyTypeValue.h"
-#include "vokt.h"
 
 #include <array>
 

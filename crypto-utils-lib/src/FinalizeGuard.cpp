@@ -2,8 +2,6 @@
 
 #include "vokt.h"
 
-#include <utility>
-
 FinalizeGuard FinalizeGuard::initialize() noexcept
 {
     const CK_RV rv = initializeLibrary();
@@ -20,21 +18,6 @@ FinalizeGuard::FinalizeGuard(CK_RV initResult, bool armed) noexcept : m_initResu
 FinalizeGuard::~FinalizeGuard()
 {
     finalize();
-}
-
-FinalizeGuard::FinalizeGuard(FinalizeGuard&& other) noexcept
-    : m_initResult(other.m_initResult), m_armed(std::exchange(other.m_armed, false))
-{
-}
-
-FinalizeGuard& FinalizeGuard::operator=(FinalizeGuard&& other) noexcept
-{
-    if (this != &other) {
-        finalize();
-        m_initResult = other.m_initResult;
-        m_armed = std::exchange(other.m_armed, false);
-    }
-    return *this;
 }
 
 CK_RV FinalizeGuard::initializeLibrary() noexcept

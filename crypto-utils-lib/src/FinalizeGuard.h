@@ -17,8 +17,6 @@ public:
     [[nodiscard]] static FinalizeGuard initializeAlwaysFinalizing() noexcept;
 
     ~FinalizeGuard();
-    FinalizeGuard(FinalizeGuard&& other) noexcept;
-    FinalizeGuard& operator=(FinalizeGuard&& other) noexcept;
     FinalizeGuard(const FinalizeGuard&) = delete;
     FinalizeGuard& operator=(const FinalizeGuard&) = delete;
 

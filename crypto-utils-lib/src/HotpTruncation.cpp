@@ -17,11 +17,6 @@ bool bDynamicTruncate(const unsigned char* mac, std::size_t length, std::uint32_
     return true;
 }
 
-bool bDynamicTruncate(const std::vector<unsigned char>& mac, std::uint32_t& value)
-{
-    return bDynamicTruncate(mac.data(), mac.size(), value);
-}
-
 std::string hotpDigits(std::uint32_t value, unsigned long digits)
 {
     const std::string code = std::to_string(value % DIGITS_POWER[digits]);

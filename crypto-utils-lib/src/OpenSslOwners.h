@@ -17,9 +17,6 @@ struct BioFree {
 struct X509Free {
     void operator()(X509* certificate) const noexcept { X509_free(certificate); }
 };
-struct EvpPkeyFree {
-    void operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
-};
 struct CmsFree {
     void operator()(CMS_ContentInfo* cms) const noexcept { CMS_ContentInfo_free(cms); }
 };
@@ -45,7 +42,6 @@ struct X509InfoStackFree {
 
 using BioPtr = std::unique_ptr<BIO, BioFree>;
 using X509Ptr = std::unique_ptr<X509, X509Free>;
-using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, CmsFree>;
 using X509StorePtr = std::unique_ptr<X509_STORE, X509StoreFree>;
 using BignumPtr = std::unique_ptr<BIGNUM, BignumFree>;

@@ -41,13 +41,6 @@ SecretBuffer& SecretBuffer::operator=(SecretBuffer&& other) noexcept
     return *this;
 }
 
-SecretBuffer SecretBuffer::takeString(std::string& text)
-{
-    SecretBuffer secret(text.data(), text.size());
-    wipeString(text);
-    return secret;
-}
-
 std::string_view SecretBuffer::view() const noexcept
 {
     return m_size == 0 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(m_bytes.get()), m_size);

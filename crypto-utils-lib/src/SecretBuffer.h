@@ -22,13 +22,9 @@ public:
     SecretBuffer(const SecretBuffer&) = delete;
     SecretBuffer& operator=(const SecretBuffer&) = delete;
 
-    // Takes the text's bytes and wipes the string over its whole capacity.
-    static SecretBuffer takeString(std::string& text);
-
     unsigned char* data() noexcept { return m_bytes.get(); }
     const unsigned char* data() const noexcept { return m_bytes.get(); }
     std::size_t size() const noexcept { return m_size; }
-    bool empty() const noexcept { return m_size == 0; }
     std::string_view view() const noexcept;
 
     // For interfaces that fix a byte vector: wipes what bytes held, then copies the secret in.

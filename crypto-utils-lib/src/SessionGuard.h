@@ -8,8 +8,6 @@ public:
     explicit SessionGuard(ManagedSession& session) noexcept;
     ~SessionGuard();
 
-    SessionGuard(SessionGuard&& other) noexcept;
-    SessionGuard& operator=(SessionGuard&& other) noexcept;
     SessionGuard(const SessionGuard&) = delete;
     SessionGuard& operator=(const SessionGuard&) = delete;
 

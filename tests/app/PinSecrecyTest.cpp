@@ -72,7 +72,7 @@ TEST(SecretEntryDialog, GivesUtf8AndWipesItsOwnCopyOverItsCapacity)
         for (size_t i = 0; i < capacity; ++i) {
             EXPECT_EQ(storage[i], L'\0') << entered << " at " << i;
         }
-        EXPECT_TRUE(dialog.TakeValue().empty());
+        EXPECT_EQ(0u, dialog.TakeValue().size());
     }
 }
 

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
@@ -63,35 +61,6 @@ TEST(FinalizeGuard, ALibraryInitialisedBySomeoneElseStaysInitialised)
     EXPECT_EQ(faults.calls("C_Finalize"), 0u);
     CK_INFO info{};
     EXPECT_EQ(g_ptr->C_GetInfo(&info), CKR_OK);
-}
-
-TEST(FinalizeGuard, AMovedGuardFinalisesOnce)
-{
-    TokenUnderTest token;
-    token.loadOnly();
-    FaultInjectingFunctionList faults;
-    {
-        FinalizeGuard first = FinalizeGuard::initialize();
-        ASSERT_EQ(first.initResult(), CKR_OK);
-        FinalizeGuard second(std::move(first));
-        EXPECT_EQ(faults.calls("C_Finalize"), 0u);
-    }
-    EXPECT_EQ(faults.calls("C_Finalize"), 1u);
-}
-
-TEST(FinalizeGuard, MoveAssigningEndsTheTargetsOwnBracketFirst)
-{
-    TokenUnderTest token;
-    token.loadOnly();
-    FaultInjectingFunctionList faults;
-    {
-        FinalizeGuard target = FinalizeGuard::initialize();
-        ASSERT_EQ(target.initResult(), CKR_OK);
-        target = FinalizeGuard::initialize();
-        EXPECT_EQ(target.initResult(), CKR_CRYPTOKI_ALREADY_INITIALIZED);
-        EXPECT_EQ(faults.calls("C_Finalize"), 1u);
-    }
-    EXPECT_EQ(faults.calls("C_Finalize"), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 
 namespace {
 
+bool truncateMac(const std::vector<unsigned char>& mac, std::uint32_t& value)
+{
+    return bDynamicTruncate(mac.data(), mac.size(), value);
+}
+
 std::vector<unsigned char> fromHex(const std::string& hex)
 {
     std::vector<unsigned char> bytes;
@@ -48,7 +53,7 @@ class Rfc4226TruncationTest : public ::testing::TestWithParam<RfcCase> {};
 TEST_P(Rfc4226TruncationTest, GivesTheRfcValue)
 {
     std::uint32_t value = 0;
-    ASSERT_TRUE(bDynamicTruncate(fromHex(GetParam().hmacHex), value));
+    ASSERT_TRUE(truncateMac(fromHex(GetParam().hmacHex), value));
     EXPECT_EQ(value, GetParam().truncated);
     EXPECT_EQ(hotpDigits(value, 6), GetParam().hotp);
 }
@@ -79,20 +84,20 @@ TEST(DynamicTruncation, TheHighestOffsetUsesTheLastFourBytesBeforeTheEnd)
     mac[18] = 0x03;
     mac[19] = 0x0F;
     std::uint32_t value = 0;
-    ASSERT_TRUE(bDynamicTruncate(mac, value));
+    ASSERT_TRUE(truncateMac(mac, value));
     EXPECT_EQ(value, 0x7F010203u);
 }
 
 TEST(DynamicTruncation, AMacTooShortForItsOffsetIsRefused)
 {
     std::uint32_t value = 0xABCD;
-    EXPECT_FALSE(bDynamicTruncate({}, value));
-    EXPECT_FALSE(bDynamicTruncate({0x01, 0x02, 0x03}, value));
+    EXPECT_FALSE(truncateMac({}, value));
+    EXPECT_FALSE(truncateMac({0x01, 0x02, 0x03}, value));
     // Offset 8 needs 12 bytes.
-    EXPECT_FALSE(bDynamicTruncate(std::vector<unsigned char>(11, 0x08), value));
+    EXPECT_FALSE(truncateMac(std::vector<unsigned char>(11, 0x08), value));
     EXPECT_EQ(value, 0xABCDu);
-    EXPECT_TRUE(bDynamicTruncate(std::vector<unsigned char>(12, 0x08), value));
-    EXPECT_TRUE(bDynamicTruncate({0x00, 0x00, 0x00, 0x00}, value));
+    EXPECT_TRUE(truncateMac(std::vector<unsigned char>(12, 0x08), value));
+    EXPECT_TRUE(truncateMac({0x00, 0x00, 0x00, 0x00}, value));
 }
 
 }  // namespace

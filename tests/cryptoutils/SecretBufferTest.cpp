@@ -15,7 +15,7 @@ TEST(SecretBufferTest, HoldsTheBytesItWasGiven)
     const SecretBuffer secret("1234", 4);
     EXPECT_EQ(secret.size(), 4u);
     EXPECT_EQ(secret.view(), "1234");
-    EXPECT_TRUE(SecretBuffer().empty());
+    EXPECT_EQ(0u, SecretBuffer().size());
     EXPECT_EQ(SecretBuffer().view(), "");
 }
 
@@ -23,13 +23,13 @@ TEST(SecretBufferTest, MovedFromBufferIsEmptyAndTheTargetKeepsTheBytes)
 {
     SecretBuffer source("secret", 6);
     SecretBuffer target(std::move(source));
-    EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move): the state after a move is the point
+    EXPECT_EQ(0u, source.size());  // NOLINT(bugprone-use-after-move): the state after a move is the point
     EXPECT_EQ(source.data(), nullptr);
     EXPECT_EQ(target.view(), "secret");
 
     SecretBuffer other("old", 3);
     other = std::move(target);
-    EXPECT_TRUE(target.empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(0u, target.size());  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(other.view(), "secret");
 }
 
@@ -60,26 +60,9 @@ TEST(SecretBufferTest, ClearWipesAndEmpties)
     SecretBuffer secret("abc", 3);
     const unsigned char* storage = secret.data();
     secret.clear();
-    EXPECT_TRUE(secret.empty());
+    EXPECT_EQ(0u, secret.size());
     EXPECT_EQ(storage[0], 0);
     EXPECT_EQ(storage[2], 0);
-}
-
-TEST(SecretBufferTest, TakeStringWipesTheSourceOverItsCapacity)
-{
-    // Short and long strings: the short one lives inside the string object itself.
-    for (const std::string& original : {std::string("12345"), std::string(100, 'p')}) {
-        std::string text = original;
-        const char* storage = text.data();
-        const std::size_t capacity = text.capacity();
-        const SecretBuffer secret = SecretBuffer::takeString(text);
-        EXPECT_EQ(secret.view(), original);
-        EXPECT_TRUE(text.empty());
-        ASSERT_EQ(text.data(), storage);
-        for (std::size_t i = 0; i < capacity; ++i) {
-            EXPECT_EQ(storage[i], '\0') << i;
-        }
-    }
 }
 
 TEST(SecretBufferTest, WipeBytesWipesTheWholeCapacity)
@@ -89,7 +72,7 @@ TEST(SecretBufferTest, WipeBytesWipesTheWholeCapacity)
     const unsigned char* storage = key.data();
     const std::size_t capacity = key.capacity();
     wipeBytes(key);
-    EXPECT_TRUE(key.empty());
+    EXPECT_EQ(0u, key.size());
     ASSERT_EQ(key.data(), storage);
     for (std::size_t i = 0; i < capacity; ++i) {
         EXPECT_EQ(storage[i], 0) << i;
@@ -123,7 +106,7 @@ TEST(SecretBufferTest, StringWipeGuardWipesOnEveryWayOut)
                 }
             } catch (const std::runtime_error&) {
             }
-            EXPECT_TRUE(pin.empty());
+            EXPECT_EQ(0u, pin.size());
             ASSERT_EQ(pin.data(), storage);
             for (std::size_t i = 0; i < capacity; ++i) {
                 EXPECT_EQ(storage[i], '\0') << original.size() << (throws ? " thrown " : " returned ") << i;

@@ -248,7 +248,7 @@ TEST_F(SlotBracketTest, AFailedInitialiseEndsTheOperationWithoutFinalising)
     EXPECT_EQ(faults.calls("C_Finalize"), 0u);
 }
 
-TEST(TokenGuards, AMovedSessionGuardClosesTheSessionOnce)
+TEST(TokenGuards, ASessionGuardClosesTheSessionOnce)
 {
     TokenUnderTest token;
     token.start();
@@ -257,8 +257,7 @@ TEST(TokenGuards, AMovedSessionGuardClosesTheSessionOnce)
     token.openSession(crypto, session);
     FaultInjectingFunctionList faults;
     {
-        SessionGuard first(session);
-        SessionGuard second(std::move(first));
+        SessionGuard guard(session);
     }
     EXPECT_TRUE(session.closed);
     EXPECT_EQ(faults.calls("C_CloseSession"), 1u);

@@ -79,7 +79,6 @@ TEST(FailurePolicy, EachRuleDecidesWhatTheCallerSees)
         return FailurePolicy(Connection::Short).RaiseForEveryStatus("Unable.").RaiseForStatus(400, "Not found.");
     };
     const auto notYet = [] { return FailurePolicy(Connection::Long).AnswerForStatus(404); };
-    const auto anyAnswer = [] { return FailurePolicy(Connection::Short).AnswerForEveryStatus(); };
     const auto hiding = [] { return FailurePolicy(Connection::Short).HideOtherFailures(); };
 
     const PolicyCase cases[] = {
@@ -104,8 +103,7 @@ TEST(FailurePolicy, EachRuleDecidesWhatTheCallerSees)
         {"every-status rule", fixedWithException, answer(404, "m"), {"raised", "Unable."}},
         {"status answered", notYet, answer(404, "m"), {"answered", ""}},
         {"other status still raised", notYet, answer(401, "m"), {"raised", "API error: m Error Code: 401"}},
-        {"every status answered", anyAnswer, answer(503, "m"), {"answered", ""}},
-        {"connection is never an answer", anyAnswer, connection("down"), {"raised", SHORT_PREFIX + "down"}},
+        {"connection is never an answer", notYet, connection("down"), {"raised", LONG_PREFIX + "down"}},
         {"other failure passes",
          plain,
          std::make_exception_ptr(std::runtime_error("bad json")),
@@ -153,7 +151,6 @@ TEST(FailurePolicy, KnowsWhetherItCanAnswer)
 {
     EXPECT_FALSE(FailurePolicy(Connection::Long).RaiseForStatus(401, "x").RaiseForEveryStatus("y").AnswersFailures());
     EXPECT_TRUE(FailurePolicy(Connection::Long).AnswerForStatus(404).AnswersFailures());
-    EXPECT_TRUE(FailurePolicy(Connection::Long).AnswerForEveryStatus().AnswersFailures());
     // A later rule for the same status replaces the answer.
     EXPECT_FALSE(FailurePolicy(Connection::Long).AnswerForStatus(404).RaiseForStatus(404, "x").AnswersFailures());
 }

@@ -23,7 +23,6 @@ public:
     DeviceInfoList& operator=(const DeviceInfoList&) = delete;
 
     fido_dev_info_t* get() const { return m_list; }
-    std::size_t capacity() const { return m_capacity; }
 
 private:
     fido_dev_info_t* m_list;
