@@ -4,7 +4,6 @@
 #include "FinalizeGuard.h"
 #include "MbedTlsOwners.h"
 #include "PemCapacity.h"
-#include "vokt.h"
 
 #include <mbedtls/pem.h>
 
@@ -68,12 +67,6 @@ CK_RV CCryptoUtils::rvExportCert(std::string& err, unsigned long slot, const std
     // this call initialised it: finalising a library that the caller or the engine initialised
     // would end their sessions.
     const FinalizeGuard library = FinalizeGuard::initialize();
-    // Without a loaded library no session can be opened: the holder's failure, not a call
-    // through a null function list.
-    if (g_ptr == nullptr) {
-        err = "Failed to open session.";
-        return CKR_FUNCTION_FAILED;
-    }
     return rvInLoggedInSession(err, slot, pin, CKF_SERIAL_SESSION | CKF_RW_SESSION,
                                [&](ManagedSession& session) { return rvExportCert(err, session, id, idLen, pem); });
 }

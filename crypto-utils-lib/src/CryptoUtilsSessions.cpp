@@ -29,7 +29,9 @@ CK_RV CCryptoUtils::rvOpenSessionAndLogin(ManagedSession& session, std::string& 
         session.closed = true;
     }
 
-    CK_RV rv = g_ptr->C_OpenSession(slot, flags, nullptr, nullptr, &session.hSession);
+    // Without a loaded token library there is no session to open, and no function list to call.
+    CK_RV rv =
+        g_ptr == nullptr ? CKR_FUNCTION_FAILED : g_ptr->C_OpenSession(slot, flags, nullptr, nullptr, &session.hSession);
     if (rv != CKR_OK) {
         err = "Failed to open session.";
         logFormatted(corvalin::LOG_LEVEL_WARNING, "OpenSession failed: 0x%lx", rv);
