@@ -164,7 +164,7 @@ void VantorelVaduru::MacOpenURL(const wxString& url)
     PostLaunchUrl(url);
 }
 
-bool VantorelVaduru::PostLaunchUrl(const wxString& url)
+bool VantorelVaduru::PostLaunchUrl(const wxString& url, LaunchVerdict verdict)
 {
     wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
     auto* window = dynamic_cast<CMainWindow*>(GetTopWindow());
@@ -175,7 +175,7 @@ bool VantorelVaduru::PostLaunchUrl(const wxString& url)
         wxLogMessage("%s", "A link arrived while the window was closing and was not taken.");
         return false;
     }
-    PostWorkerEvent(*window, WORKER_URL_RECEIVED, url);
+    PostDecidedLaunchUrl(*window, url, verdict);
     return true;
 }
 
@@ -205,11 +205,7 @@ std::string VantorelVaduru::AnswerLink(const std::shared_ptr<LaunchGate>& gate, 
             if (verdict != LaunchVerdict::Started) {
                 m_linkNoticeQueued = false;
             }
-            const wxString url = wxString::FromUTF8(link);
-            wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
-            if (auto* window = dynamic_cast<CMainWindow*>(GetTopWindow())) {
-                PostDecidedLaunchUrl(*window, url, verdict);
-            }
+            PostLaunchUrl(wxString::FromUTF8(link), verdict);
         });
     }
     return AnswerFor(verdict);

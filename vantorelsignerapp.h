@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ILogTarget.h"
+#include "LaunchGate.h"
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
@@ -11,7 +12,6 @@
 #include <string>
 
 class CMainWindow;
-class LaunchGate;
 class SingleInstance;
 
 // The application object: start-up, the run's log file, the token layer's log sink and the
@@ -36,8 +36,9 @@ public:
     // start of the client hands its URL here.
     virtual void MacOpenURL(const wxString& url);
     // MacOpenURL's work; false when no window takes the URL: there is none, or it is closing
-    // and would drop it (a later start then runs a client of its own for it).
-    bool PostLaunchUrl(const wxString& url);
+    // and would drop it (a later start then runs a client of its own for it). A verdict other
+    // than Undecided was reached on the socket's thread: the window acts on it as it stands.
+    bool PostLaunchUrl(const wxString& url, LaunchVerdict verdict = LaunchVerdict::Undecided);
     bool OnCmdLineError(wxCmdLineParser& parser) override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
