@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 
 #include <exception>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -63,6 +64,10 @@ wxString ShownServerHost(const std::string& url)
 void CMainWindow::OnWorkerEvent(wxThreadEvent& event)
 {
     if (m_closing) {
+        // A started link waits in the gate, which refused it when the window began to close.
+        if (event.GetInt() == WORKER_URL_RECEIVED && DecidedVerdict(event) != LaunchVerdict::Started) {
+            wxLogMessage("%s", LINK_NOT_TAKEN);
+        }
         return;
     }
     const int code = event.GetInt();
@@ -113,11 +118,15 @@ void CMainWindow::OnLaunchUrl(const wxString& url, LaunchVerdict decided)
 {
     // One run at a time: the running run keeps its token, bearer value, base URL and hash. A
     // link is never started by itself later: the next PIN prompt would look like this run's.
-    const LaunchVerdict verdict = decided == LaunchVerdict::Undecided ? m_launchGate->Admit(url) : decided;
-    if (verdict == LaunchVerdict::Started) {
-        StartRun(url);
-    } else {
+    const LaunchVerdict verdict = decided == LaunchVerdict::Undecided ? m_launchGate->Admit(url).verdict : decided;
+    if (verdict != LaunchVerdict::Started) {
         ShowLinkNotStarted(verdict, url);
+        return;
+    }
+    // The run starts from the link the gate holds. None waits when it was withdrawn because this
+    // thread took too long: its sender was told that it did not start.
+    if (const std::optional<wxString> admitted = m_launchGate->TakeAdmitted()) {
+        StartRun(*admitted);
     }
 }
 

@@ -44,7 +44,7 @@ const char* AnswerFor(LaunchVerdict verdict)
         return LaunchMessage::TAKEN;
     case LaunchVerdict::Busy:
         return LaunchMessage::BUSY;
-    // The link is not lost: the start that brought it runs a client of its own.
+    // The link is not lost: the start that brought it waits for this client to end and runs it.
     case LaunchVerdict::Closing:
         return LaunchMessage::REFUSED;
     case LaunchVerdict::ServerUnusable:
@@ -124,9 +124,8 @@ bool VantorelVaduru::OnInit()
     VantorelApiHelper::StartHttpRuntime();
     OpenLogFile(dataDirectory);
     wxLogMessage("%s V%s starting...", APP_NAME, wxString::Format("%u.%u", APP_VERSION_MAJOR, APP_VERSION_MINOR));
-    if (!m_handOverRefusal.empty()) {
-        wxLogMessage("The running client did not take the link (%s): this start runs a client of its own.",
-                     wxString::FromUTF8(m_handOverRefusal));
+    if (m_followsClosingClient) {
+        wxLogMessage("%s", "The running client was closing: this start waited for it to end and runs the link.");
     }
 
     if (!wxApp::OnInit()) {
@@ -141,10 +140,7 @@ bool VantorelVaduru::OnInit()
     auto* window = new CMainWindow(nullptr, ID_CMAINWINDOW, _(APP_NAME), wxDefaultPosition, wxSize(-1, 500),
                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->Show(true);
-    // A start that runs beside a closing client leaves the socket to that one.
-    if (m_handOverRefusal.empty()) {
-        ListenForLaunchUrls(*window);
-    }
+    ListenForLaunchUrls(*window, dataDirectory);
     return true;
 }
 
@@ -155,6 +151,7 @@ int VantorelVaduru::OnRun()
 
 int VantorelVaduru::OnExit()
 {
+    // The window has gone and closed its gate: answers still owed are given at once.
     m_singleInstance.reset();
     return wxApp::OnExit();
 }
@@ -168,47 +165,71 @@ bool VantorelVaduru::PostLaunchUrl(const wxString& url, LaunchVerdict verdict)
 {
     wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
     auto* window = dynamic_cast<CMainWindow*>(GetTopWindow());
-    if (window == nullptr) {
-        return false;
-    }
-    if (!window->TakesLaunchUrls()) {
-        wxLogMessage("%s", "A link arrived while the window was closing and was not taken.");
+    if (window == nullptr || !window->TakesLaunchUrls()) {
+        // A started link waits in the gate, which refused it when the window began to close.
+        if (verdict != LaunchVerdict::Started) {
+            wxLogMessage("%s", LINK_NOT_TAKEN);
+        }
         return false;
     }
     PostDecidedLaunchUrl(*window, url, verdict);
     return true;
 }
 
-void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window)
+void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window, const wxString& dataDirectory)
 {
     std::shared_ptr<LaunchGate> gate = window.GetLaunchGate();
-    const SingleInstance::Listening listening =
-        m_singleInstance->ListenForLaunchUrls([this, gate](const std::string& link) { return AnswerLink(gate, link); });
-    if (listening == SingleInstance::Listening::PathTooLong) {
-        PostWorkerEvent(
-            window, WORKER_PROGRESS,
-            wxString::Format(_("Links opened while this client runs cannot reach it: the path of its socket in %s is "
-                               "too long. Close this client before you open the next link."),
-                             HtmlText::Escape(wxString::FromUTF8(m_singleInstance->Directory()))));
+    const std::string socketDirectory = RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), ToUtf8(dataDirectory));
+    wxString unreachable;
+    switch (m_singleInstance->ListenForLaunchUrls(
+        socketDirectory, [this, gate](const std::string& link) { return AnswerLink(gate, link); })) {
+    case SingleInstance::Listening::Started:
+    case SingleInstance::Listening::NoLock:
+        return;
+    case SingleInstance::Listening::NoDirectory:
+        unreachable = _("it has no private directory for its socket");
+        break;
+    case SingleInstance::Listening::PathTooLong:
+        unreachable = wxString::Format(_("the path of its socket in %s is too long"),
+                                       HtmlText::Escape(wxString::FromUTF8(socketDirectory)));
+        break;
+    case SingleInstance::Listening::Failed:
+        unreachable = _("it cannot listen for them");
+        break;
     }
+    PostWorkerEvent(window, WORKER_PROGRESS,
+                    wxString::Format(_("Links opened while this client runs cannot reach it: %s. Close this client "
+                                       "before you open the next link."),
+                                     unreachable));
 }
 
-std::string VantorelVaduru::AnswerLink(const std::shared_ptr<LaunchGate>& gate, const std::string& link)
+LaunchUrlListener::LinkAnswer VantorelVaduru::AnswerLink(const std::shared_ptr<LaunchGate>& gate,
+                                                         const std::string& link)
 {
-    // Decided here and now: the GUI thread may be busy for long (an upload waits for the
-    // service on it), and the later start must learn at once whether its link runs.
-    const LaunchVerdict verdict = gate->Admit(wxString::FromUTF8(link));
-    const bool tellWindow =
-        verdict == LaunchVerdict::Started || (verdict != LaunchVerdict::Closing && !m_linkNoticeQueued.exchange(true));
-    if (tellWindow) {
-        CallAfter([this, link, verdict] {
-            if (verdict != LaunchVerdict::Started) {
+    const LaunchAdmission admission = gate->Admit(wxString::FromUTF8(link));
+    if (admission.verdict != LaunchVerdict::Started) {
+        // The window says why, once its thread is free; a flood brings it one notice at a time.
+        if (admission.verdict != LaunchVerdict::Closing && !m_linkNoticeQueued.exchange(true)) {
+            CallAfter([this, link, verdict = admission.verdict] {
                 m_linkNoticeQueued = false;
-            }
-            PostLaunchUrl(wxString::FromUTF8(link), verdict);
-        });
+                PostLaunchUrl(wxString::FromUTF8(link), verdict);
+            });
+        }
+        return LaunchUrlListener::LinkAnswer::Now(AnswerFor(admission.verdict));
     }
-    return AnswerFor(verdict);
+    // The window takes the admitted link from its gate when its thread comes to this.
+    CallAfter([this] { PostLaunchUrl(wxString(), LaunchVerdict::Started); });
+    return LaunchUrlListener::LinkAnswer::Later([gate, ticket = admission.ticket] {
+        const LaunchVerdict verdict = gate->AwaitTaken(
+            ticket, std::chrono::duration_cast<std::chrono::milliseconds>(LaunchUrlListener::MAX_ANSWER_DELAY));
+        if (verdict == LaunchVerdict::Closing) {
+            wxLogMessage("%s", LINK_NOT_TAKEN);
+        } else if (verdict == LaunchVerdict::Busy) {
+            wxLogWarning("A link was not started: the window did not take it within %ld seconds.",
+                         static_cast<long>(LaunchUrlListener::MAX_ANSWER_DELAY.count()));
+        }
+        return std::string(AnswerFor(verdict));
+    });
 }
 
 bool VantorelVaduru::OnCmdLineError(wxCmdLineParser&)
@@ -242,40 +263,42 @@ void VantorelVaduru::OpenLogFile(const wxString& directory)
 
 bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
 {
-    m_singleInstance = std::make_unique<SingleInstance>(
-        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), ToUtf8(dataDirectory)));
-    if (!m_singleInstance->IsAnotherRunning()) {
-        return true;
-    }
-    m_handOverStatus = HandOverToRunningClient();
-    return !m_handOverStatus;
-}
-
-std::optional<int> VantorelVaduru::HandOverToRunningClient()
-{
+    m_singleInstance = std::make_unique<SingleInstance>(ToUtf8(dataDirectory));
     const wxString url = argc > 1 ? argv[1] : wxString();
-    if (url.empty()) {
-        std::cerr << APP_NAME << " is already running." << std::endl;
-        return EXIT_SUCCESS;
-    }
     std::string error;
-    switch (m_singleInstance->HandOver(ToUtf8(url), error)) {
-    case SingleInstance::Handover::Taken:
-        return EXIT_SUCCESS;
-    case SingleInstance::Handover::Refused:
-        // A closing client refuses links; the link is this start's to run rather than lost.
-        m_handOverRefusal = error;
-        return std::nullopt;
-    case SingleInstance::Handover::Busy:
+    const SingleInstance::Claim claim = m_singleInstance->ClaimOrHandOver(ToUtf8(url), error);
+    switch (claim) {
+    case SingleInstance::Claim::Client:
+    case SingleInstance::Claim::NoLock:
+        return true;
+    case SingleInstance::Claim::ClientAfterClosing:
+        m_followsClosingClient = true;
+        return true;
+    case SingleInstance::Claim::AlreadyRunning:
+        std::cerr << APP_NAME << " is already running." << std::endl;
+        m_handOverStatus = EXIT_SUCCESS;
+        return false;
+    case SingleInstance::Claim::Taken:
+        m_handOverStatus = EXIT_SUCCESS;
+        return false;
+    case SingleInstance::Claim::Busy:
         std::cerr << "A signing run is in progress in the running " << APP_NAME
                   << ": the link was not started. Open it again when this run has ended." << std::endl;
-        return EXIT_FAILURE;
-    case SingleInstance::Handover::Rejected:
+        break;
+    case SingleInstance::Claim::Rejected:
         std::cerr << "The running " << APP_NAME << " did not start the link: " << error << std::endl;
-        return EXIT_FAILURE;
-    case SingleInstance::Handover::NoAnswer:
+        break;
+    case SingleInstance::Claim::Unreachable:
+        std::cerr << "Links opened while " << APP_NAME << " runs cannot reach it: close the running " << APP_NAME
+                  << " before you open the next link." << std::endl;
+        break;
+    case SingleInstance::Claim::ClosingDidNotEnd:
+        std::cerr << "The link was not started: " << error << ". Open it again." << std::endl;
+        break;
+    case SingleInstance::Claim::NoAnswer:
+        std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error << std::endl;
         break;
     }
-    std::cerr << "Could not hand the link to the running " << APP_NAME << ": " << error << std::endl;
-    return EXIT_FAILURE;
+    m_handOverStatus = EXIT_FAILURE;
+    return false;
 }

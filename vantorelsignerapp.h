@@ -2,6 +2,7 @@
 
 #include "ILogTarget.h"
 #include "LaunchGate.h"
+#include "LaunchUrlListener.h"
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
@@ -35,10 +36,14 @@ public:
     // Posts a launch URL to the main window; dropped when the window is gone. On Linux a second
     // start of the client hands its URL here.
     virtual void MacOpenURL(const wxString& url);
-    // MacOpenURL's work; false when no window takes the URL: there is none, or it is closing
-    // and would drop it (a later start then runs a client of its own for it). A verdict other
-    // than Undecided was reached on the socket's thread: the window acts on it as it stands.
+    // MacOpenURL's work; false when no window takes the URL: there is none, or it is closing. A
+    // verdict other than Undecided was reached on the socket's thread: the window acts on it as it
+    // stands, and for Started takes the link that waits in its gate.
     bool PostLaunchUrl(const wxString& url, LaunchVerdict verdict = LaunchVerdict::Undecided);
+    // Socket thread: the answer to a later start's link. The window's gate decides at once; a link
+    // it admits is answered once the window has started its run, or could not within
+    // LaunchUrlListener::MAX_ANSWER_DELAY.
+    LaunchUrlListener::LinkAnswer AnswerLink(const std::shared_ptr<LaunchGate>& gate, const std::string& link);
     bool OnCmdLineError(wxCmdLineParser& parser) override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
@@ -46,20 +51,16 @@ public:
 private:
     bool CreateDataDirectory(const wxString& directory);
     void OpenLogFile(const wxString& directory);
-    // True when this process should go on; false after handing the URL to a running client.
+    // True when this process should go on as the user's client; false after handing the URL to
+    // the running client, or failing to (m_handOverStatus holds the exit status then).
     bool BecomeSingleInstance(const wxString& dataDirectory);
-    // Exit status of a start that found a client running: success when that client took the
-    // link. None when the running client refused it: this start then runs a client of its own.
-    std::optional<int> HandOverToRunningClient();
     // Takes links from later starts for the window; says in its pane when none can come.
-    void ListenForLaunchUrls(CMainWindow& window);
-    // Socket thread: the answer to a later start's link, decided at once by the window's gate.
-    std::string AnswerLink(const std::shared_ptr<LaunchGate>& gate, const std::string& link);
+    void ListenForLaunchUrls(CMainWindow& window, const wxString& dataDirectory);
 
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::optional<int> m_handOverStatus;
-    // Why the running client did not take this start's link, when it refused it.
-    std::string m_handOverRefusal;
+    // This start waited for a closing client to end before it became the client.
+    bool m_followsClosingClient = false;
     // A link that was not started is waiting for the window to say so: a flood of links brings
     // the window one notice at a time.
     std::atomic<bool> m_linkNoticeQueued{false};

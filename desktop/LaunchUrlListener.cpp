@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -28,10 +30,31 @@ void Answer(int connection, const std::string& answer)
     ::send(connection, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// A later start that gave up waiting has closed its end: its link must not start a run that
+// nobody was told of.
+bool HasHungUp(int connection)
+{
+    pollfd watched{connection, POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool IsOutOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 std::string TooLongReason()
 {
     return "Link refused: it is longer than " + std::to_string(LaunchMessage::MAX_LINE_BYTES - 1) + " bytes.";
 }
+
+// An answer given once its wait is over, to the peer that asked.
+struct DeferredAnswer {
+    UniqueFd connection;
+    std::function<std::string()> wait;
+
+    void Give() { Answer(connection.get(), wait()); }
+};
 
 }  // namespace
 
@@ -49,6 +72,8 @@ LaunchUrlListener::~LaunchUrlListener()
         ::shutdown(m_socket.get(), SHUT_RDWR);
     }
     m_thread.join();
+    // Each ends within MAX_ANSWER_DELAY.
+    m_deferredAnswers.clear();
 }
 
 void LaunchUrlListener::Run()
@@ -56,10 +81,12 @@ void LaunchUrlListener::Run()
     std::vector<pollfd> watched;
     for (;;) {
         Clock::time_point now = Clock::now();
-        DropExpiredPeers(now);
         m_refusals.LogIfEnded(now);
+        ReapAnswered();
 
-        watched.assign({{m_stop.get(), POLLIN, 0}, {m_socket.get(), POLLIN, 0}});
+        // A negative descriptor is left out of the poll.
+        const int acceptable = now >= m_acceptPausedUntil ? m_socket.get() : -1;
+        watched.assign({{m_stop.get(), POLLIN, 0}, {acceptable, POLLIN, 0}});
         for (const Peer& peer : m_peers) {
             watched.push_back({peer.connection.get(), POLLIN, 0});
         }
@@ -68,20 +95,21 @@ void LaunchUrlListener::Run()
             wxLogWarning("Stopped listening for links: %s", std::strerror(errno));
             return;
         }
-        if (ready <= 0) {
-            continue;
-        }
-        if (watched[0].revents != 0) {
+        if (ready > 0 && watched[0].revents != 0) {
             return;
         }
-        // Peers first: a peer that has sent its line is answered before a new one can push it out.
         now = Clock::now();
-        auto peer = m_peers.begin();
-        for (std::size_t at = 2; at < watched.size(); ++at) {
-            const bool readable = watched[at].revents != 0;
-            peer = readable && !ReadFrom(*peer, now) ? m_peers.erase(peer) : std::next(peer);
+        // Peers first, then their deadlines: a peer whose line has come is answered, not cut
+        // off, and is not pushed out by a new one.
+        if (ready > 0) {
+            auto peer = m_peers.begin();
+            for (std::size_t at = 2; at < watched.size(); ++at) {
+                const bool readable = watched[at].revents != 0;
+                peer = readable && !ReadFrom(*peer, now) ? m_peers.erase(peer) : std::next(peer);
+            }
         }
-        if (watched[1].revents != 0) {
+        DropExpiredPeers(now);
+        if (ready > 0 && watched[1].revents != 0) {
             AcceptPeer(now);
         }
     }
@@ -91,8 +119,15 @@ void LaunchUrlListener::AcceptPeer(Clock::time_point now)
 {
     UniqueFd connection(::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection) {
+        if (IsOutOfDescriptors(errno)) {
+            m_acceptPausedUntil = now + ACCEPT_PAUSE;
+            if (!std::exchange(m_descriptorsRanOut, true)) {
+                wxLogWarning("%s", "Links from later starts must wait: the client has no file descriptor left.");
+            }
+        }
         return;
     }
+    m_descriptorsRanOut = false;
     // The directory keeps other users out; the peer's credentials are checked all the same,
     // before a byte of theirs is read, and they get no answer.
     uid_t uid = 0;
@@ -105,7 +140,9 @@ void LaunchUrlListener::AcceptPeer(Clock::time_point now)
         return;
     }
     if (m_peers.size() == MAX_PEERS) {
-        Refuse(m_peers.front(), "Link refused: too many senders at once; the one waited for longest was cut off.", now);
+        // It sent nothing yet: it may try again.
+        Refuse(m_peers.front(), "Link refused: too many senders at once; the one waited for longest was cut off.",
+               LaunchMessage::BUSY, now);
         m_peers.pop_front();
     }
     m_peers.push_back({std::move(connection), LaunchMessageReader(), now + READ_TIMEOUT});
@@ -130,13 +167,17 @@ bool LaunchUrlListener::ReadFrom(Peer& peer, Clock::time_point now)
     }
     switch (peer.reader.GetState()) {
     case LaunchMessageReader::State::Complete:
-        Answer(peer.connection.get(), m_handler(peer.reader.Line()));
+        if (HasHungUp(peer.connection.get())) {
+            m_refusals.Add("Link not started: its sender had stopped waiting for the answer.", now);
+        } else {
+            AnswerLink(peer);
+        }
         break;
     case LaunchMessageReader::State::TooLong:
-        Refuse(peer, TooLongReason(), now);
+        Refuse(peer, TooLongReason(), LaunchMessage::REJECTED, now);
         break;
     case LaunchMessageReader::State::Malformed:
-        Refuse(peer, "Link refused: it is not one line of text.", now);
+        Refuse(peer, "Link refused: it is not one line of text.", LaunchMessage::REJECTED, now);
         break;
     case LaunchMessageReader::State::Reading:
         break;
@@ -144,31 +185,63 @@ bool LaunchUrlListener::ReadFrom(Peer& peer, Clock::time_point now)
     return false;
 }
 
+void LaunchUrlListener::AnswerLink(Peer& peer)
+{
+    LinkAnswer answer = m_handler(peer.reader.Line());
+    if (!answer.later) {
+        Answer(peer.connection.get(), answer.line);
+        return;
+    }
+    // Shared: the answer must be given even when no thread can be had to wait for it.
+    auto deferred =
+        std::make_shared<DeferredAnswer>(DeferredAnswer{std::move(peer.connection), std::move(answer.later)});
+    try {
+        m_deferredAnswers.push_back(std::async(std::launch::async, [deferred] { deferred->Give(); }));
+    } catch (const std::system_error&) {
+        deferred->Give();
+    }
+}
+
 void LaunchUrlListener::DropExpiredPeers(Clock::time_point now)
 {
     while (!m_peers.empty() && m_peers.front().deadline <= now) {
         Refuse(m_peers.front(),
                "Link refused: no complete link arrived within " + std::to_string(READ_TIMEOUT.count()) + " seconds.",
-               now);
+               LaunchMessage::REJECTED, now);
         m_peers.pop_front();
     }
 }
 
-void LaunchUrlListener::Refuse(Peer& peer, const std::string& reason, Clock::time_point now)
+void LaunchUrlListener::Refuse(Peer& peer, const std::string& reason, const char* answer, Clock::time_point now)
 {
     m_refusals.Add(reason, now);
-    Answer(peer.connection.get(), LaunchMessage::REJECTED);
+    Answer(peer.connection.get(), answer);
 }
 
 int LaunchUrlListener::PollTimeoutMs(Clock::time_point now) const
 {
     std::optional<Clock::time_point> wake = m_refusals.EndsAt();
+    const auto earliest = [&wake](Clock::time_point at) { wake = wake ? std::min(*wake, at) : at; };
     if (!m_peers.empty()) {
-        wake = std::min(wake.value_or(m_peers.front().deadline), m_peers.front().deadline);
+        earliest(m_peers.front().deadline);
+    }
+    if (now < m_acceptPausedUntil) {
+        earliest(m_acceptPausedUntil);
+    }
+    if (!m_deferredAnswers.empty()) {
+        // Threads that have answered are reaped on the next turn.
+        earliest(now + MAX_ANSWER_DELAY);
     }
     if (!wake) {
         return -1;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
     return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
+
+void LaunchUrlListener::ReapAnswered()
+{
+    m_deferredAnswers.remove_if([](const std::future<void>& answered) {
+        return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
 }

@@ -2,7 +2,9 @@
 
 #include <wx/log.h>
 
-RefusalBurst::RefusalBurst(Clock::duration quiet) : m_quiet(quiet) {}
+#include <algorithm>
+
+RefusalBurst::RefusalBurst(Clock::duration quiet, Clock::duration longest) : m_quiet(quiet), m_longest(longest) {}
 
 RefusalBurst::~RefusalBurst()
 {
@@ -13,6 +15,7 @@ void RefusalBurst::Add(const std::string& reason, Clock::time_point now)
 {
     if (m_refused++ == 0) {
         m_firstReason = reason;
+        m_firstRefusal = now;
     }
     m_lastRefusal = now;
 }
@@ -22,12 +25,13 @@ std::optional<RefusalBurst::Clock::time_point> RefusalBurst::EndsAt() const
     if (m_refused == 0) {
         return std::nullopt;
     }
-    return m_lastRefusal + m_quiet;
+    return std::min(m_lastRefusal + m_quiet, m_firstRefusal + m_longest);
 }
 
 void RefusalBurst::LogIfEnded(Clock::time_point now)
 {
-    if (m_refused != 0 && now >= m_lastRefusal + m_quiet) {
+    const std::optional<Clock::time_point> end = EndsAt();
+    if (end && now >= *end) {
         Log();
     }
 }

@@ -8,14 +8,26 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 namespace {
 
 const char* const SUBDIRECTORY = "vantorel-signer";
 // Short: the socket's path must fit a Unix socket address.
 const char* const DATA_SUBDIRECTORY = "run";
-const char* const SOCKET_NAME = "launch-url.sock";
-const char* const LOCK_NAME = "vantorel-signer.lock";
+
+// FNV-1a: short, and the same in every start; the record beside the lock gives the path anyway.
+std::string SocketName(const std::string& dataDirectory)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char byte : dataDirectory) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ULL;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "launch-%016llx.sock", static_cast<unsigned long long>(hash));
+    return name;
+}
 
 // A base directory is usable when no one but the user (or root) can rename or replace what
 // the client makes in it.
@@ -33,7 +45,7 @@ std::string RuntimeDirectory::Choose(const char* xdgRuntimeDir, const std::strin
     const std::string runtime = xdgRuntimeDir != nullptr ? xdgRuntimeDir : "";
     if (IsUsersOwnDirectory(runtime)) {
         const std::string directory = runtime + "/" + SUBDIRECTORY;
-        if (!SocketPath(directory).empty() && MakePrivate(directory)) {
+        if (!SocketPath(directory, dataDirectory).empty() && MakePrivate(directory)) {
             return directory;
         }
     }
@@ -56,13 +68,8 @@ bool RuntimeDirectory::MakePrivate(const std::string& directory)
     return (status.st_mode & (S_IRWXG | S_IRWXO)) == 0 || ::fchmod(handle.get(), S_IRWXU) == 0;
 }
 
-std::string RuntimeDirectory::SocketPath(const std::string& directory)
+std::string RuntimeDirectory::SocketPath(const std::string& directory, const std::string& dataDirectory)
 {
-    const std::string path = directory + "/" + SOCKET_NAME;
+    const std::string path = directory + "/" + SocketName(dataDirectory);
     return UnixSocket::FitsAddress(path) ? path : std::string();
-}
-
-std::string RuntimeDirectory::LockPath(const std::string& directory)
-{
-    return directory + "/" + LOCK_NAME;
 }

@@ -2,23 +2,23 @@
 
 #include <string>
 
-// Where the single-instance socket and lock live: a directory that only the user can enter,
-// never one in a place that other users share.
+// Where the single-instance socket lives: a directory that only the user can enter, never one in
+// a place that other users share.
 class RuntimeDirectory {
 public:
     // "<XDG_RUNTIME_DIR>/vantorel-signer" when XDG_RUNTIME_DIR (may be null) is an absolute path
     // to a directory of the user's that no one else can write to and the socket path fits;
     // otherwise "<dataDirectory>/run" inside the private data directory, even where the socket
-    // path does not fit there (the lock still works; see SocketPath). Either is made private
-    // first; empty when that fails (the name is taken by someone else or by a link).
+    // path does not fit there (see SocketPath). Either is made private first; empty when that
+    // fails (the name is taken by someone else or by a link).
     static std::string Choose(const char* xdgRuntimeDir, const std::string& dataDirectory);
 
     // Creates the directory with mode 0700, or accepts an existing one that is no symbolic link
     // and belongs to the user, tightening its mode to 0700.
     static bool MakePrivate(const std::string& directory);
 
-    // The socket's path in a directory; empty when it would not fit a Unix socket address,
-    // which must never be truncated.
-    static std::string SocketPath(const std::string& directory);
-    static std::string LockPath(const std::string& directory);
+    // The path of the socket of the client of a data directory: named after that directory, so
+    // that clients of other data directories (another HOME) never take each other's socket.
+    // Empty when it would not fit a Unix socket address, which must never be truncated.
+    static std::string SocketPath(const std::string& directory, const std::string& dataDirectory);
 };

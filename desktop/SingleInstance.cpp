@@ -7,128 +7,177 @@
 
 #include <wx/log.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 
 namespace {
 
-// The running client may still be starting up: it listens once its window exists.
-constexpr int CONNECT_ATTEMPTS = 50;
-constexpr std::chrono::milliseconds CONNECT_PAUSE{100};
-// The running client reads for at most READ_TIMEOUT and answers at once.
-constexpr std::chrono::seconds ANSWER_TIMEOUT = LaunchUrlListener::READ_TIMEOUT + std::chrono::seconds(3);
+using Clock = UnixSocket::Clock;
 
-UniqueFd ConnectWhenListening(const std::string& path)
-{
-    for (int attempt = 0; attempt < CONNECT_ATTEMPTS; ++attempt) {
-        UniqueFd connection = UnixSocket::Connect(path);
-        if (connection || (errno != ENOENT && errno != ECONNREFUSED)) {
-            return connection;
-        }
-        std::this_thread::sleep_for(CONNECT_PAUSE);
-    }
-    return UniqueFd();
-}
+// Between looks at the lock while the running client starts or ends.
+constexpr std::chrono::milliseconds PAUSE{50};
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string directory) : m_directory(std::move(directory))
+SingleInstance::SingleInstance(const std::string& dataDirectory) : m_dataDirectory(dataDirectory), m_lock(dataDirectory)
 {
-    if (m_directory.empty()) {
-        return;
-    }
-    m_lock.reset(::open(RuntimeDirectory::LockPath(m_directory).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                        S_IRUSR | S_IWUSR));
-    // The lock is the kernel's: it goes with the process, so a client that died leaves none.
-    if (m_lock && ::flock(m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        m_anotherRunning = errno == EWOULDBLOCK;
-        m_lock.reset();
-    }
 }
 
 SingleInstance::~SingleInstance()
 {
     if (m_listener) {
         m_listener.reset();
-        ::unlink(RuntimeDirectory::SocketPath(m_directory).c_str());
+        // Removed before the lock goes with the process: the next client binds the name anew.
+        ::unlink(m_socketPath.c_str());
     }
 }
 
-SingleInstance::Handover SingleInstance::HandOver(const std::string& link, std::string& error) const
+SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, std::string& error)
 {
+    if (!m_lock.IsUsable()) {
+        error = "the lock file in " + m_dataDirectory + " cannot be opened";
+        return Claim::NoLock;
+    }
     std::string frame;
-    if (!LaunchMessage::Frame(link, frame)) {
-        error =
-            "the link is not one line of at most " + std::to_string(LaunchMessage::MAX_LINE_BYTES - 1) + " characters";
-        return Handover::Rejected;
+    const bool framed = LaunchMessage::Frame(link, frame);
+    Clock::time_point findBy = Clock::now() + FIND_TIMEOUT;
+    // The client that answered that it is closing, and until when this start waits for it to end.
+    std::optional<InstanceLock::Holder> closing;
+    Clock::time_point closingBy;
+    for (;; std::this_thread::sleep_for(PAUSE)) {
+        if (m_lock.TryTake()) {
+            return closing ? Claim::ClientAfterClosing : Claim::Client;
+        }
+        if (link.empty()) {
+            return Claim::AlreadyRunning;
+        }
+        if (!framed) {
+            error = "the link is not one line of at most " + std::to_string(LaunchMessage::MAX_LINE_BYTES - 1) +
+                    " characters";
+            return Claim::Rejected;
+        }
+        const std::optional<InstanceLock::Holder> holder = m_lock.ReadHolder();
+        const Clock::time_point now = Clock::now();
+        if (closing && holder == closing) {
+            if (now >= closingBy) {
+                error = "the running client is closing and did not end within " +
+                        std::to_string(CLOSING_TIMEOUT.count()) + " seconds";
+                return Claim::ClosingDidNotEnd;
+            }
+            continue;
+        }
+        if (closing) {
+            // Another start has taken the closing client's place: the link goes to that one.
+            closing.reset();
+            findBy = now + FIND_TIMEOUT;
+        }
+        if (holder && holder->socketPath.empty()) {
+            error = "the running client takes no links";
+            return Claim::Unreachable;
+        }
+        // Nobody listens yet, or any more: the client is starting, or ending and about to let go
+        // of the lock.
+        const UniqueFd connection = holder ? UnixSocket::Connect(holder->socketPath) : UniqueFd();
+        if (connection) {
+            switch (HandOver(connection, frame, error)) {
+            case Answer::Taken:
+                return Claim::Taken;
+            case Answer::Busy:
+                return Claim::Busy;
+            case Answer::Rejected:
+                return Claim::Rejected;
+            case Answer::None:
+                return Claim::NoAnswer;
+            case Answer::Refused:
+                // Its lock goes with it: then this start is the client, and runs the link.
+                closing = holder;
+                closingBy = now + CLOSING_TIMEOUT;
+                continue;
+            }
+        }
+        if (now >= findBy) {
+            error = holder ? "no answer on " + holder->socketPath : "the running client did not say where it listens";
+            return Claim::NoAnswer;
+        }
     }
-    const std::string path = RuntimeDirectory::SocketPath(m_directory);
-    if (path.empty()) {
-        error = "the path of the running client's socket in " + m_directory + " is too long";
-        return Handover::NoAnswer;
-    }
-    const UniqueFd connection = ConnectWhenListening(path);
-    if (!connection) {
-        error = "no answer on " + path;
-        return Handover::NoAnswer;
-    }
+}
+
+SingleInstance::Answer SingleInstance::HandOver(const UniqueFd& connection, const std::string& frame,
+                                                std::string& error) const
+{
     // The link carries the user's credentials: it goes to a client of the same user only.
     uid_t peer = 0;
     if (!UnixSocket::PeerUid(connection.get(), peer) || peer != ::getuid()) {
-        error = "the client listening on " + path + " belongs to another user";
-        return Handover::Refused;
+        error = "the client listening there belongs to another user";
+        return Answer::None;
     }
     LaunchMessageReader answer(LaunchMessage::MAX_ANSWER_BYTES);
     if (!UnixSocket::SendAll(connection.get(), frame) ||
-        UnixSocket::ReadLine(connection.get(), -1, UnixSocket::Clock::now() + ANSWER_TIMEOUT, answer) !=
-            UnixSocket::Wait::Ready ||
+        UnixSocket::ReadLine(connection.get(), -1, Clock::now() + ANSWER_TIMEOUT, answer) != UnixSocket::Wait::Ready ||
         answer.GetState() != LaunchMessageReader::State::Complete) {
         error = "no answer from the running client";
-        return Handover::NoAnswer;
+        return Answer::None;
     }
     if (answer.Line() == LaunchMessage::TAKEN) {
-        return Handover::Taken;
+        return Answer::Taken;
     }
     if (answer.Line() == LaunchMessage::BUSY) {
         error = "a signing run is in progress in the running client";
-        return Handover::Busy;
+        return Answer::Busy;
     }
     if (answer.Line() == LaunchMessage::REJECTED) {
         error = "the running client does not start this link";
-        return Handover::Rejected;
+        return Answer::Rejected;
     }
     if (answer.Line() == LaunchMessage::REFUSED) {
-        error = "the running client is closing";
-        return Handover::Refused;
+        return Answer::Refused;
     }
     error = "the running client gave an answer this start does not know";
-    return Handover::NoAnswer;
+    return Answer::None;
 }
 
-SingleInstance::Listening SingleInstance::ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler)
+SingleInstance::Listening SingleInstance::ListenForLaunchUrls(const std::string& socketDirectory,
+                                                              LaunchUrlListener::LinkHandler handler)
 {
-    if (!m_lock) {
-        wxLogWarning("%s", "No private runtime directory: links opened later start a separate client.");
-        return Listening::NoDirectory;
+    if (!m_lock.IsTaken()) {
+        wxLogWarning("%s", "No lock in the data directory: links opened later start a separate client.");
+        return Listening::NoLock;
     }
-    const std::string path = RuntimeDirectory::SocketPath(m_directory);
+    if (socketDirectory.empty()) {
+        return NotListening(Listening::NoDirectory, "there is no private directory for its socket");
+    }
+    const std::string path = RuntimeDirectory::SocketPath(socketDirectory, m_dataDirectory);
     if (path.empty()) {
         // A shorter place elsewhere would be a shared one: links opened later find no client.
         wxLogWarning("Cannot listen for links: the path of the socket in %s is too long.",
-                     wxString::FromUTF8(m_directory));
-        return Listening::PathTooLong;
+                     wxString::FromUTF8(socketDirectory));
+        return NotListening(Listening::PathTooLong, wxString());
     }
     UniqueFd socket = UnixSocket::Listen(path);
     if (!socket) {
-        wxLogWarning("Cannot listen for links on %s: %s", wxString::FromUTF8(path), std::strerror(errno));
-        return Listening::Failed;
+        return NotListening(Listening::Failed, wxString::Format("%s on %s", std::strerror(errno), path));
     }
     m_listener = std::make_unique<LaunchUrlListener>(std::move(socket), std::move(handler));
+    m_socketPath = path;
+    if (!m_lock.Publish(path)) {
+        wxLogWarning("Cannot record where links reach this client: %s", std::strerror(errno));
+    }
     return Listening::Started;
+}
+
+SingleInstance::Listening SingleInstance::NotListening(Listening why, const wxString& reason)
+{
+    if (!reason.empty()) {
+        wxLogWarning("Cannot listen for links: %s.", reason);
+    }
+    // Later starts learn at once that their links cannot reach this client, and start none of their own.
+    if (!m_lock.Publish(std::string())) {
+        wxLogWarning("Cannot record that links cannot reach this client: %s", std::strerror(errno));
+    }
+    return why;
 }

@@ -1,43 +1,70 @@
 #pragma once
 
+#include "InstanceLock.h"
 #include "LaunchUrlListener.h"
 #include "UniqueFd.h"
 
+#include <wx/string.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 
-// One client per user (per data directory where the user has no runtime directory): the first
-// start holds a lock in a private runtime directory and listens on a Unix socket beside it; a
-// later start hands its launch link over that socket and ends.
+// One client per user: the first start takes the lock in the private data directory and listens
+// on a Unix socket in a private directory; a later start hands its launch link over that socket
+// and ends, whatever its own environment.
 class SingleInstance {
 public:
-    // What became of a later start's link: the running client started it, is busy with a run,
-    // would not start it, is closing (the link is the later start's to run), or did not answer.
-    enum class Handover { Taken, Busy, Rejected, Refused, NoAnswer };
-    enum class Listening { Started, NoDirectory, PathTooLong, Failed };
+    // What a start is to do. Client: this process holds the lock and runs the user's client;
+    // ClientAfterClosing: the same, once the client that was closing has ended. Otherwise its
+    // link went to the running client or could not, and the start ends.
+    enum class Claim {
+        Client,
+        ClientAfterClosing,
+        NoLock,           // nothing can be locked: this start runs a client of its own
+        AlreadyRunning,   // a client runs and this start brought no link
+        Taken,            // the running client started the link's run
+        Busy,             // a signing run is in progress there (try again later)
+        Rejected,         // the running client would not start this link
+        Unreachable,      // the running client takes no links
+        NoAnswer,         // the running client could not be reached or did not answer
+        ClosingDidNotEnd  // the running client was closing and did not end in time
+    };
+    // NoLock: this client holds no lock (see Claim::NoLock), so it takes no links either.
+    enum class Listening { Started, NoLock, NoDirectory, PathTooLong, Failed };
 
-    // Takes the lock in the directory (see RuntimeDirectory::Choose); an empty directory means
-    // there is none, and every start runs a client of its own.
-    explicit SingleInstance(std::string directory);
+    // How long a start waits for the running client to say where it listens (it may still be
+    // starting), and for a closing client to end (it ends within a few seconds).
+    static constexpr std::chrono::seconds FIND_TIMEOUT{10};
+    static constexpr std::chrono::seconds CLOSING_TIMEOUT{10};
+    // How long a start waits for the answer to its link: far beyond what the client may take.
+    static constexpr std::chrono::seconds ANSWER_TIMEOUT =
+        LaunchUrlListener::MAX_ANSWER_DELAY + std::chrono::seconds(7);
+
+    explicit SingleInstance(const std::string& dataDirectory);
     ~SingleInstance();
 
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    bool IsAnotherRunning() const { return m_anotherRunning; }
+    // A start's first step: takes the lock, or hands the link (may be empty) to the client that
+    // holds it; error says why a link was not taken.
+    Claim ClaimOrHandOver(const std::string& link, std::string& error);
 
-    // Sends the link to the running client and waits for its answer; error says why the link
-    // was not taken.
-    Handover HandOver(const std::string& link, std::string& error) const;
-
-    // Starts taking links from later starts; anything but Started is logged.
-    Listening ListenForLaunchUrls(LaunchUrlListener::LinkHandler handler);
-
-    const std::string& Directory() const { return m_directory; }
+    // As the client: takes links from later starts on a socket in the directory (see
+    // RuntimeDirectory::Choose; empty: there is none), and tells later starts where, or that
+    // they cannot reach it. Anything but Started is logged.
+    Listening ListenForLaunchUrls(const std::string& socketDirectory, LaunchUrlListener::LinkHandler handler);
 
 private:
-    std::string m_directory;
-    UniqueFd m_lock;
-    bool m_anotherRunning = false;
+    // Sends the link over the connection and reads the answer; Refused when the client is closing.
+    enum class Answer { Taken, Busy, Rejected, Refused, None };
+    Answer HandOver(const UniqueFd& connection, const std::string& frame, std::string& error) const;
+    // Logs why no later start can reach this client, and tells them so.
+    Listening NotListening(Listening why, const wxString& reason);
+
+    std::string m_dataDirectory;
+    InstanceLock m_lock;
+    std::string m_socketPath;
     std::unique_ptr<LaunchUrlListener> m_listener;
 };

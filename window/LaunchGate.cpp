@@ -3,6 +3,8 @@
 #include "LaunchUrl.h"
 #include "ServerOrigin.h"
 
+const char* const LINK_NOT_TAKEN = "A link arrived while the window was closing and was not taken.";
+
 void LaunchGate::SetServers(std::string configuredServerUrl, std::vector<std::string> trustedForLinks)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -10,14 +12,42 @@ void LaunchGate::SetServers(std::string configuredServerUrl, std::vector<std::st
     m_trustedForLinks = std::move(trustedForLinks);
 }
 
-LaunchVerdict LaunchGate::Admit(const wxString& url)
+LaunchAdmission LaunchGate::Admit(const wxString& url)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const LaunchVerdict verdict = Examine(url);
-    if (verdict == LaunchVerdict::Started) {
+    LaunchAdmission admission{Examine(url), 0};
+    if (admission.verdict == LaunchVerdict::Started) {
         m_runInProgress = true;
+        admission.ticket = ++m_lastTicket;
+        m_admitted = Admitted{admission.ticket, url};
     }
-    return verdict;
+    return admission;
+}
+
+std::optional<wxString> LaunchGate::TakeAdmitted()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_admitted) {
+        return std::nullopt;
+    }
+    const wxString url = m_admitted->url;
+    m_lastTakenTicket = m_admitted->ticket;
+    m_admitted.reset();
+    m_taken.notify_all();
+    return url;
+}
+
+LaunchVerdict LaunchGate::AwaitTaken(std::uint64_t ticket, std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto waiting = [this, ticket] { return m_admitted && m_admitted->ticket == ticket; };
+    if (m_taken.wait_for(lock, bound, [&] { return !waiting(); })) {
+        return m_lastTakenTicket == ticket ? LaunchVerdict::Started : LaunchVerdict::Closing;
+    }
+    // Withdrawn under the lock: the window can no longer take it, and the next link may start.
+    m_admitted.reset();
+    m_runInProgress = false;
+    return LaunchVerdict::Busy;
 }
 
 void LaunchGate::EndRun()
@@ -30,6 +60,8 @@ void LaunchGate::Close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closing = true;
+    m_admitted.reset();
+    m_taken.notify_all();
 }
 
 bool LaunchGate::IsRunInProgress() const

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,7 @@ TEST_F(LaunchGateTest, OnlyLinksTheWindowWouldStartAreStarted)
         {"another server", LAUNCH_LINK + "&api=https%3A%2F%2Fevil.example", LaunchVerdict::UntrustedServer},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.verdict, m_gate.Admit(c.url)) << c.name;
+        EXPECT_EQ(c.verdict, m_gate.Admit(c.url).verdict) << c.name;
         m_gate.EndRun();
     }
 }
@@ -47,23 +48,60 @@ TEST_F(LaunchGateTest, OnlyLinksTheWindowWouldStartAreStarted)
 TEST_F(LaunchGateTest, UnusableConfiguredServerStartsNothing)
 {
     m_gate.SetServers("http://orchestrator.example", {"http://orchestrator.example"});
-    EXPECT_EQ(LaunchVerdict::ServerUnusable, m_gate.Admit(LAUNCH_LINK));
+    EXPECT_EQ(LaunchVerdict::ServerUnusable, m_gate.Admit(LAUNCH_LINK).verdict);
     EXPECT_FALSE(m_gate.IsRunInProgress());
 }
 
 TEST_F(LaunchGateTest, OneRunAtATimeAndNoneOnceClosing)
 {
-    EXPECT_EQ(LaunchVerdict::Started, m_gate.Admit(LAUNCH_LINK));
+    EXPECT_EQ(LaunchVerdict::Started, m_gate.Admit(LAUNCH_LINK).verdict);
     EXPECT_TRUE(m_gate.IsRunInProgress());
-    EXPECT_EQ(LaunchVerdict::Busy, m_gate.Admit(LAUNCH_LINK));
+    EXPECT_EQ(LaunchVerdict::Busy, m_gate.Admit(LAUNCH_LINK).verdict);
     // A busy window turns away even a line that is no link: nothing is examined during a run.
-    EXPECT_EQ(LaunchVerdict::Busy, m_gate.Admit("javascript:alert(1)"));
+    EXPECT_EQ(LaunchVerdict::Busy, m_gate.Admit("javascript:alert(1)").verdict);
     m_gate.EndRun();
-    EXPECT_EQ(LaunchVerdict::Started, m_gate.Admit(LAUNCH_LINK));
+    EXPECT_EQ(LaunchVerdict::Started, m_gate.Admit(LAUNCH_LINK).verdict);
     m_gate.Close();
-    EXPECT_EQ(LaunchVerdict::Closing, m_gate.Admit(LAUNCH_LINK));
+    EXPECT_EQ(LaunchVerdict::Closing, m_gate.Admit(LAUNCH_LINK).verdict);
     m_gate.EndRun();
-    EXPECT_EQ(LaunchVerdict::Closing, m_gate.Admit(LAUNCH_LINK));
+    EXPECT_EQ(LaunchVerdict::Closing, m_gate.Admit(LAUNCH_LINK).verdict);
+}
+
+// An admitted link is started only by the window taking it; its sender learns which of three
+// things happened, and exactly that happened: taken, refused by closing, or withdrawn.
+TEST_F(LaunchGateTest, AdmittedLinkIsAnsweredOnlyForWhatBecameOfIt)
+{
+    const wxString second = LAUNCH_LINK + "&n=2";
+    const LaunchAdmission taken = m_gate.Admit(LAUNCH_LINK);
+    std::thread window([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(LAUNCH_LINK, m_gate.TakeAdmitted().value_or("none"));
+    });
+    EXPECT_EQ(LaunchVerdict::Started, m_gate.AwaitTaken(taken.ticket, std::chrono::seconds(30)));
+    window.join();
+    EXPECT_TRUE(m_gate.IsRunInProgress());
+    m_gate.EndRun();
+
+    // Not taken in time: withdrawn, never to start, and the window is free for the next link,
+    // which the withdrawn one's late wake-up may take.
+    const LaunchAdmission withdrawn = m_gate.Admit(LAUNCH_LINK);
+    EXPECT_EQ(LaunchVerdict::Busy, m_gate.AwaitTaken(withdrawn.ticket, std::chrono::milliseconds(20)));
+    EXPECT_FALSE(m_gate.IsRunInProgress());
+    EXPECT_FALSE(m_gate.TakeAdmitted());
+    const LaunchAdmission next = m_gate.Admit(second);
+    ASSERT_EQ(LaunchVerdict::Started, next.verdict);
+    EXPECT_EQ(second, m_gate.TakeAdmitted().value_or("none"));
+    EXPECT_EQ(LaunchVerdict::Started, m_gate.AwaitTaken(next.ticket, std::chrono::milliseconds(20)));
+    m_gate.EndRun();
+
+    const LaunchAdmission refused = m_gate.Admit(LAUNCH_LINK);
+    std::thread closing([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_gate.Close();
+    });
+    EXPECT_EQ(LaunchVerdict::Closing, m_gate.AwaitTaken(refused.ticket, std::chrono::seconds(30)));
+    closing.join();
+    EXPECT_FALSE(m_gate.TakeAdmitted());
 }
 
 // Links that arrive together from the socket's thread and the window's: exactly one starts.
@@ -78,7 +116,7 @@ TEST_F(LaunchGateTest, LinksArrivingTogetherStartOneRun)
             while (!go) {
                 std::this_thread::yield();
             }
-            started += m_gate.Admit(LAUNCH_LINK) == LaunchVerdict::Started ? 1 : 0;
+            started += m_gate.Admit(LAUNCH_LINK).verdict == LaunchVerdict::Started ? 1 : 0;
         });
     }
     go = true;

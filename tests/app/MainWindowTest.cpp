@@ -560,7 +560,7 @@ TEST(MainWindowFirstStart, UsesTheStartupDefaultWhilePreferencesProposeTheDialog
     for (const char* builtIn : {STARTUP_DEFAULT_SERVER_URL, VantorelApiHelper::DEFAULT_BASE_URL}) {
         const wxString link =
             "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2F" + wxURI(builtIn).GetServer();
-        EXPECT_EQ(LaunchVerdict::Started, window->GetLaunchGate()->Admit(link)) << builtIn;
+        EXPECT_EQ(LaunchVerdict::Started, window->GetLaunchGate()->Admit(link).verdict) << builtIn;
         window->GetLaunchGate()->EndRun();
     }
 

@@ -1,6 +1,7 @@
 #include "LaunchMessage.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
+#include "SingleInstancePrinter.h"
 
 #include "TemporaryDirectory.h"
 
@@ -80,7 +81,7 @@ TEST_F(RuntimeDirectoryChoice, UsesTheUsersRuntimeDirectoryOnlyWhenItIsPrivateAn
         const std::string chosen = choose(c.xdg ? c.xdg->c_str() : nullptr);
         EXPECT_EQ(c.chosen, chosen) << c.name;
         EXPECT_EQ(S_IFDIR | S_IRWXU, ModeOf(chosen)) << c.name;
-        EXPECT_FALSE(RuntimeDirectory::SocketPath(chosen).empty()) << c.name;
+        EXPECT_FALSE(RuntimeDirectory::SocketPath(chosen, m_data.path().string()).empty()) << c.name;
     }
 }
 
@@ -124,10 +125,22 @@ TEST_F(RuntimeDirectoryChoice, DirectoryOfAnotherUserIsRefused)
 
 TEST(RuntimeDirectorySocketPath, NeverTruncated)
 {
-    // sun_path holds 108 bytes with the terminating NUL; "/launch-url.sock" takes 16.
-    EXPECT_FALSE(RuntimeDirectory::SocketPath("/" + std::string(90, 'd')).empty());
-    EXPECT_TRUE(RuntimeDirectory::SocketPath("/" + std::string(91, 'd')).empty());
-    EXPECT_TRUE(RuntimeDirectory::SocketPath("/" + std::string(300, 'd')).empty());
+    // sun_path holds 108 bytes with the terminating NUL; "/launch-<16 hex digits>.sock" takes 29.
+    const std::string data = "/home/user/.Vantorel Vaduru";
+    EXPECT_FALSE(RuntimeDirectory::SocketPath("/" + std::string(77, 'd'), data).empty());
+    EXPECT_TRUE(RuntimeDirectory::SocketPath("/" + std::string(78, 'd'), data).empty());
+    EXPECT_TRUE(RuntimeDirectory::SocketPath("/" + std::string(300, 'd'), data).empty());
+}
+
+// Two data directories (two HOMEs of one user) may share the runtime directory, never a socket.
+TEST(RuntimeDirectorySocketPath, NamedAfterTheDataDirectory)
+{
+    const std::string first =
+        RuntimeDirectory::SocketPath("/run/user/1000/vantorel-signer", "/home/a/.Vantorel Vaduru");
+    const std::string second =
+        RuntimeDirectory::SocketPath("/run/user/1000/vantorel-signer", "/home/b/.Vantorel Vaduru");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, RuntimeDirectory::SocketPath("/run/user/1000/vantorel-signer", "/home/a/.Vantorel Vaduru"));
 }
 
 // A long runtime directory once made the client bind an abstract name, which any local user can
@@ -137,12 +150,15 @@ TEST_F(RuntimeDirectoryChoice, LongRuntimeDirectoryStillGivesASocketFileInAPriva
     const std::string longRuntime = DirectoryOfLength(m_runtime.path(), 200).string();
     const std::string directory = choose(longRuntime.c_str());
     ASSERT_EQ(fallback(), directory);
-    SingleInstance instance(directory);
-    ASSERT_FALSE(instance.IsAnotherRunning());
-    ASSERT_EQ(SingleInstance::Listening::Started,
-              instance.ListenForLaunchUrls([](const std::string&) { return std::string(LaunchMessage::TAKEN); }));
+    SingleInstance instance(m_data.path().string());
+    std::string error;
+    ASSERT_EQ(SingleInstance::Claim::Client, instance.ClaimOrHandOver(std::string(), error));
+    ASSERT_EQ(SingleInstance::Listening::Started, instance.ListenForLaunchUrls(directory, [](const std::string&) {
+        return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
+    }));
 
-    EXPECT_TRUE(S_ISSOCK(ModeOf(RuntimeDirectory::SocketPath(directory))));
+    const std::string socket = RuntimeDirectory::SocketPath(directory, m_data.path().string());
+    EXPECT_TRUE(S_ISSOCK(ModeOf(socket)));
     EXPECT_EQ(S_IFDIR | S_IRWXU, ModeOf(directory));
     // The kernel's list of Unix sockets shows abstract names with a leading '@'.
     bool listed = false;
@@ -151,7 +167,7 @@ TEST_F(RuntimeDirectoryChoice, LongRuntimeDirectoryStillGivesASocketFileInAPriva
         if (line.find(m_runtime.path().string()) != std::string::npos ||
             line.find(m_data.path().string()) != std::string::npos) {
             EXPECT_EQ(std::string::npos, line.find('@')) << "abstract socket: " << line;
-            listed = listed || line.find(RuntimeDirectory::SocketPath(directory)) != std::string::npos;
+            listed = listed || line.find(socket) != std::string::npos;
         }
     }
     EXPECT_TRUE(listed);
@@ -164,18 +180,18 @@ TEST_F(RuntimeDirectoryChoice, DataDirectoryTooDeepForASocketKeepsTheLockAndBind
     const std::string deepData = DirectoryOfLength(m_data.path(), 150).string();
     const std::string directory = RuntimeDirectory::Choose(nullptr, deepData);
     ASSERT_EQ(deepData + "/run", directory);
-    EXPECT_TRUE(RuntimeDirectory::SocketPath(directory).empty());
+    EXPECT_TRUE(RuntimeDirectory::SocketPath(directory, deepData).empty());
 
-    SingleInstance running(directory);
-    ASSERT_FALSE(running.IsAnotherRunning());
-    EXPECT_EQ(SingleInstance::Listening::PathTooLong,
-              running.ListenForLaunchUrls([](const std::string&) { return std::string(LaunchMessage::TAKEN); }));
-
-    SingleInstance later(directory);
-    EXPECT_TRUE(later.IsAnotherRunning());
+    SingleInstance running(deepData);
     std::string error;
-    EXPECT_EQ(SingleInstance::Handover::NoAnswer, later.HandOver("vantorel-signer://sign?token=a&jwt=b", error));
-    EXPECT_NE(std::string::npos, error.find("too long")) << error;
+    ASSERT_EQ(SingleInstance::Claim::Client, running.ClaimOrHandOver(std::string(), error));
+    EXPECT_EQ(SingleInstance::Listening::PathTooLong, running.ListenForLaunchUrls(directory, [](const std::string&) {
+        return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
+    }));
+
+    SingleInstance later(deepData);
+    EXPECT_EQ(SingleInstance::Claim::Unreachable, later.ClaimOrHandOver("vantorel-signer://sign?token=a&jwt=b", error));
+    EXPECT_TRUE(fs::is_empty(directory)) << "nothing is bound in the directory";
 }
 
 }  // namespace

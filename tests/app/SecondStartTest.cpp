@@ -2,8 +2,10 @@
 // over the socket, reports by its exit status whether the link was taken, and shows no link on
 // its command line meanwhile.
 #include "LaunchMessage.h"
+#include "PrivateFiles.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
+#include "SingleInstancePrinter.h"
 #include "Utf8Text.h"
 
 #include "TemporaryDirectory.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,15 +77,33 @@ private:
     TemporaryDirectory m_directory{"second-start"};
 };
 
+std::string DataDirectory()
+{
+    return ToUtf8(wxStandardPaths::Get().GetUserDataDir());
+}
+
 // A client that runs (this test) and a program started after it with the given arguments.
 class SecondStart : public ::testing::Test {
 protected:
-    // Answers every link with the answer line, until answer() changes it.
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrivateFiles::PrepareDirectory(wxString::FromUTF8(DataDirectory())));
+        m_running = std::make_unique<SingleInstance>(DataDirectory());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error)) << error;
+    }
+
+    // Answers every link with the answer line, until answer() changes it; listens where a client
+    // in this test's environment would.
     void listen(const std::string& line)
     {
+        listenIn(RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), DataDirectory()), line);
+    }
+
+    void listenIn(const std::string& socketDirectory, const std::string& line)
+    {
         answer(line);
-        ASSERT_FALSE(m_running.IsAnotherRunning());
-        ASSERT_EQ(SingleInstance::Listening::Started, m_running.ListenForLaunchUrls([this](const std::string& link) {
+        m_running->ListenForLaunchUrls(socketDirectory, [this](const std::string& link) {
             // The program waits for this answer: it still runs while we look at it.
             while (m_child.load() == 0) {
                 std::this_thread::sleep_for(1ms);
@@ -90,8 +111,8 @@ protected:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_links.push_back(link);
             m_commandLine = CommandLineOf(m_child.load());
-            return m_answer;
-        }));
+            return LaunchUrlListener::LinkAnswer::Now(m_answer);
+        });
     }
 
     void answer(const std::string& line)
@@ -132,8 +153,7 @@ protected:
     }
 
     ScopedRuntimeDirectory m_runtime;
-    SingleInstance m_running{
-        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), ToUtf8(wxStandardPaths::Get().GetUserDataDir()))};
+    std::unique_ptr<SingleInstance> m_running;
     std::atomic<pid_t> m_child{0};
     std::mutex m_mutex;
     std::string m_answer;
@@ -148,28 +168,60 @@ TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
-// A running client refuses links while it closes; the link is not lost: the start that
-// brought it runs a client of its own.
-TEST_F(SecondStart, RefusedLinkMakesTheStartRunAClientOfItsOwn)
+// Starts with and without a runtime directory once split into two clients, each with its own
+// lock: the lock now lives in the data directory, and the client says where it listens.
+TEST_F(SecondStart, StartInAnotherEnvironmentReachesTheRunningClient)
+{
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    listenIn(RuntimeDirectory::Choose(nullptr, DataDirectory()), LaunchMessage::TAKEN);
+    EXPECT_EQ(EXIT_SUCCESS, start({LINK})) << "with a runtime directory, to a client without one";
+
+    m_running = std::make_unique<SingleInstance>(DataDirectory());
+    std::string error;
+    ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error)) << error;
+    listenIn(RuntimeDirectory::Choose(runtime.c_str(), DataDirectory()), LaunchMessage::TAKEN);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(EXIT_SUCCESS, start({LINK})) << "without a runtime directory, to a client with one";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(2u, links().size());
+}
+
+// A closing client refuses links. The start waits until that client has ended, then is the
+// client itself (with the lock, so later starts come to it) and runs the link: never a second
+// client beside one that still runs.
+TEST_F(SecondStart, RefusedLinkRunsOnceTheClosingClientHasEnded)
 {
     listen(LaunchMessage::REFUSED);
     const pid_t child = spawn({LINK});
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    bool runsAClient = false;
+    while (links().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);
     int status = 0;
-    while (!runsAClient && ::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-        runsAClient = DataDirectoryLogMentions("this start runs a client of its own");
+    ASSERT_EQ(0, ::waitpid(child, &status, WNOHANG)) << "the start ended while the closing client still ran";
+    EXPECT_FALSE(DataDirectoryLogMentions("this start waited for it to end"));
+
+    m_running.reset();
+    bool runsTheClient = false;
+    while (!runsTheClient && ::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        runsTheClient = DataDirectoryLogMentions("this start waited for it to end and runs the link");
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_TRUE(runsAClient) << "the start ended or gave no sign of a client of its own";
+    EXPECT_TRUE(runsTheClient) << "the start ended or gave no sign of being the client";
+    SingleInstance third(DataDirectory());
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, third.ClaimOrHandOver(std::string(), error))
+        << "the start that took over holds the lock";
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
-// A client in a signing run, or one that would not start the link, keeps it from running
-// anywhere: the start ends with a failure instead of running a client of its own.
-TEST_F(SecondStart, BusyOrRejectingClientEndsTheStartWithFailure)
+// A client in a signing run, or one that would not start the link, or one that links cannot
+// reach, keeps it from running anywhere: the start ends with a failure instead of running a
+// client of its own.
+TEST_F(SecondStart, BusyRejectingOrUnreachableClientEndsTheStartWithFailure)
 {
     listen(LaunchMessage::BUSY);
     for (const char* line : {LaunchMessage::BUSY, LaunchMessage::REJECTED}) {
@@ -177,6 +229,13 @@ TEST_F(SecondStart, BusyOrRejectingClientEndsTheStartWithFailure)
         answer(line);
         EXPECT_EQ(EXIT_FAILURE, start({LINK}));
     }
+    EXPECT_EQ(2u, links().size());
+
+    m_running = std::make_unique<SingleInstance>(DataDirectory());
+    std::string error;
+    ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error)) << error;
+    listenIn(std::string(), LaunchMessage::TAKEN);
+    EXPECT_EQ(EXIT_FAILURE, start({LINK})) << "a client that takes no links";
     EXPECT_EQ(2u, links().size());
 }
 

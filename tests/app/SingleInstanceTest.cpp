@@ -1,6 +1,8 @@
+#include "InstanceLock.h"
 #include "LaunchMessage.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
+#include "SingleInstancePrinter.h"
 #include "UnixSocket.h"
 
 #include "LogFile.h"
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -31,6 +37,7 @@ using vantorel::testing::TemporaryDirectory;
 
 const std::string LINK = "vantorel-signer://sign?token=abc&jwt=eyJ.payload.sig";
 const std::string REJECTED = std::string(LaunchMessage::REJECTED) + "\n";
+const std::string BUSY = std::string(LaunchMessage::BUSY) + "\n";
 
 // What a peer got back: every byte until the client closed the connection (or 30 s passed,
 // a hang guard).
@@ -49,6 +56,44 @@ std::string ReadUntilClosed(int fd)
     return received;
 }
 
+// CPU time of this process so far.
+std::chrono::microseconds ProcessCpuTime()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec;
+    const auto micros = usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    return std::chrono::seconds(seconds) + std::chrono::microseconds(micros);
+}
+
+// Takes every free descriptor of this process under a lowered limit, and gives them back.
+class DescriptorExhaustion {
+public:
+    DescriptorExhaustion()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = 256;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            m_taken.push_back(fd);
+        }
+    }
+    ~DescriptorExhaustion()
+    {
+        for (const int fd : m_taken) {
+            ::close(fd);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorExhaustion(const DescriptorExhaustion&) = delete;
+    DescriptorExhaustion& operator=(const DescriptorExhaustion&) = delete;
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_taken;
+};
+
 // The running client's side, with the window's answer scripted: links are recorded and
 // answered with the scripted answer, at once.
 class SingleInstanceTest : public vantorel::testing::LogFile {
@@ -56,17 +101,17 @@ protected:
     void SetUp() override
     {
         LogFile::SetUp();
-        ASSERT_FALSE(m_directory.empty());
-        ASSERT_FALSE(m_running->IsAnotherRunning());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
     }
 
     void listen(const std::string& answer)
     {
         ASSERT_EQ(SingleInstance::Listening::Started,
-                  m_running->ListenForLaunchUrls([this, answer](const std::string& link) {
+                  m_running->ListenForLaunchUrls(m_socketDirectory, [this, answer](const std::string& link) {
                       std::lock_guard<std::mutex> lock(m_mutex);
                       m_links.push_back(link);
-                      return answer;
+                      return LaunchUrlListener::LinkAnswer::Now(answer);
                   }));
     }
 
@@ -76,14 +121,15 @@ protected:
         return m_links;
     }
 
-    SingleInstance::Handover handOver(const std::string& link, std::string& error)
+    // A later start of the same data directory, whatever its environment.
+    SingleInstance::Claim later(const std::string& link, std::string& error) const
     {
-        SingleInstance later(m_directory);
-        EXPECT_TRUE(later.IsAnotherRunning());
-        return later.HandOver(link, error);
+        SingleInstance start(dataDirectory());
+        return start.ClaimOrHandOver(link, error);
     }
 
-    std::string socketPath() const { return RuntimeDirectory::SocketPath(m_directory); }
+    std::string dataDirectory() const { return m_data.path().string(); }
+    std::string socketPath() const { return RuntimeDirectory::SocketPath(m_socketDirectory, dataDirectory()); }
 
     // A raw peer: connects, sends the bytes (from a thread of its own, since a flood blocks
     // once the client stops reading) and returns what came back.
@@ -108,39 +154,153 @@ protected:
     }
 
     TemporaryDirectory m_data{"single-instance"};
-    std::string m_directory = RuntimeDirectory::Choose(nullptr, m_data.path().string());
+    TemporaryDirectory m_sockets{"single-instance-sockets"};
+    std::string m_socketDirectory = m_sockets.path().string();
     std::mutex m_mutex;
     std::vector<std::string> m_links;
-    std::unique_ptr<SingleInstance> m_running = std::make_unique<SingleInstance>(m_directory);
+    std::unique_ptr<SingleInstance> m_running = std::make_unique<SingleInstance>(dataDirectory());
 };
 
 TEST_F(SingleInstanceTest, LaterStartHandsItsLinkOverAndLearnsWhetherItWasTaken)
 {
     listen(LaunchMessage::TAKEN);
     std::string error;
-    EXPECT_EQ(SingleInstance::Handover::Taken, handOver(LINK, error)) << error;
+    EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
+    EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, later(std::string(), error));
+    EXPECT_EQ(1u, links().size());
 }
 
-// Only a closing client (REFUSED) leaves the link to the later start; a busy one, or one that
-// would not start the link, keeps the later start from running a second client.
+// Busy and rejecting clients keep the later start from running a second client; an answer
+// nobody knows is no answer.
 TEST_F(SingleInstanceTest, EveryAnswerOfTheRunningClientHasItsOwnMeaning)
 {
     std::string answer;
     ASSERT_EQ(SingleInstance::Listening::Started,
-              m_running->ListenForLaunchUrls([&answer](const std::string&) { return answer; }));
-    const std::pair<std::string, SingleInstance::Handover> cases[] = {
-        {LaunchMessage::TAKEN, SingleInstance::Handover::Taken},
-        {LaunchMessage::BUSY, SingleInstance::Handover::Busy},
-        {LaunchMessage::REJECTED, SingleInstance::Handover::Rejected},
-        {LaunchMessage::REFUSED, SingleInstance::Handover::Refused},
-        {"MAYBE", SingleInstance::Handover::NoAnswer},
+              m_running->ListenForLaunchUrls(m_socketDirectory, [&answer](const std::string&) {
+                  return LaunchUrlListener::LinkAnswer::Now(answer);
+              }));
+    const std::pair<std::string, SingleInstance::Claim> cases[] = {
+        {LaunchMessage::TAKEN, SingleInstance::Claim::Taken},
+        {LaunchMessage::BUSY, SingleInstance::Claim::Busy},
+        {LaunchMessage::REJECTED, SingleInstance::Claim::Rejected},
+        {"MAYBE", SingleInstance::Claim::NoAnswer},
     };
-    for (const auto& [line, handover] : cases) {
+    for (const auto& [line, claim] : cases) {
         answer = line;
         std::string error;
-        EXPECT_EQ(handover, handOver(LINK, error)) << line;
+        EXPECT_EQ(claim, later(LINK, error)) << line;
     }
+}
+
+// A deferred answer is given once the handler's wait is over, while the listener goes on
+// serving others.
+TEST_F(SingleInstanceTest, DeferredAnswerComesWhenItsWaitEndsAndHoldsNobodyElse)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_EQ(SingleInstance::Listening::Started,
+              m_running->ListenForLaunchUrls(m_socketDirectory, [released](const std::string& link) {
+                  if (link != LINK) {
+                      return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::BUSY);
+                  }
+                  return LaunchUrlListener::LinkAnswer::Later([released] {
+                      released.wait();
+                      return std::string(LaunchMessage::TAKEN);
+                  });
+              }));
+    auto waiting = std::async(std::launch::async, [this] {
+        std::string error;
+        return later(LINK, error);
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(std::future_status::timeout, waiting.wait_for(0s));
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::Busy, later(LINK + "&other", error)) << error;
+    release.set_value();
+    EXPECT_EQ(SingleInstance::Claim::Taken, waiting.get());
+}
+
+// The lock lives in the data directory, and the client says where it listens: a later start
+// finds it whatever its own environment (runtime directory or none).
+TEST_F(SingleInstanceTest, LaterStartFindsTheClientWhereverItListens)
+{
+    listen(LaunchMessage::TAKEN);
+    InstanceLock lock(dataDirectory());
+    const std::optional<InstanceLock::Holder> holder = lock.ReadHolder();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(::getpid(), holder->pid);
+    EXPECT_EQ(socketPath(), holder->socketPath);
+    EXPECT_FALSE(lock.TryTake());
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
+}
+
+// Clients of two data directories (two HOMEs) may share a runtime directory, never a socket.
+TEST_F(SingleInstanceTest, ClientsOfOtherDataDirectoriesListenApart)
+{
+    listen(LaunchMessage::TAKEN);
+    const TemporaryDirectory otherData("single-instance-other");
+    SingleInstance other(otherData.path().string());
+    std::string error;
+    ASSERT_EQ(SingleInstance::Claim::Client, other.ClaimOrHandOver(std::string(), error));
+    ASSERT_EQ(SingleInstance::Listening::Started, other.ListenForLaunchUrls(m_socketDirectory, [](const std::string&) {
+        return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::BUSY);
+    }));
+    EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
+    EXPECT_EQ(SingleInstance::Claim::Busy, SingleInstance(otherData.path().string()).ClaimOrHandOver(LINK, error));
+}
+
+// A client that cannot listen still holds the lock: later starts learn at once that their links
+// cannot reach it, and run no client of their own.
+TEST_F(SingleInstanceTest, ClientWithoutASocketKeepsLaterStartsFromRunningAnother)
+{
+    const TemporaryDirectory deep("single-instance-deep");
+    const std::string tooLong = deep.path().string() + "/" + std::string(100, 'd');
+    for (const std::string& directory : {std::string(), tooLong}) {
+        SCOPED_TRACE(directory.empty() ? "no directory" : "path too long");
+        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
+        EXPECT_NE(SingleInstance::Listening::Started, m_running->ListenForLaunchUrls(directory, [](const std::string&) {
+            return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
+        }));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(SingleInstance::Claim::Unreachable, later(LINK, error));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, SingleInstance::FIND_TIMEOUT);
+    }
+}
+
+// A closing client refuses links; the later start waits until its lock goes and then is the
+// client itself, with the lock: never a second client beside one that runs.
+TEST_F(SingleInstanceTest, LaterStartTakesAClosingClientsPlaceOnceItHasEnded)
+{
+    listen(LaunchMessage::REFUSED);
+    auto start = std::async(std::launch::async, [this] {
+        auto instance = std::make_unique<SingleInstance>(dataDirectory());
+        std::string error;
+        const SingleInstance::Claim claim = instance->ClaimOrHandOver(LINK, error);
+        return std::make_pair(claim, std::move(instance));
+    });
+    while (links().empty()) {
+        std::this_thread::sleep_for(5ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(std::future_status::timeout, start.wait_for(0s)) << "the start went on while the client ran";
+    m_running.reset();
+    auto [claim, instance] = start.get();
+    EXPECT_EQ(SingleInstance::Claim::ClientAfterClosing, claim);
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, later(std::string(), error));
+}
+
+TEST_F(SingleInstanceTest, ClosingClientThatDoesNotEndEndsTheLaterStart)
+{
+    listen(LaunchMessage::REFUSED);
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::ClosingDidNotEnd, later(LINK, error));
+    EXPECT_NE(std::string::npos, error.find("closing")) << error;
+    EXPECT_EQ(1u, links().size());
 }
 
 TEST_F(SingleInstanceTest, OversizedFrameIsRejectedWithoutReadingItAll)
@@ -153,34 +313,43 @@ TEST_F(SingleInstanceTest, OversizedFrameIsRejectedWithoutReadingItAll)
     EXPECT_TRUE(links().empty());
 
     std::string error;
-    EXPECT_EQ(SingleInstance::Handover::Taken, handOver(LINK, error)) << error;
+    EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
 }
 
 TEST_F(SingleInstanceTest, LinkTooLongForOneFrameIsNotSent)
 {
     listen(LaunchMessage::TAKEN);
     std::string error;
-    EXPECT_EQ(SingleInstance::Handover::Rejected, handOver(std::string(LaunchMessage::MAX_LINE_BYTES, 'a'), error));
+    EXPECT_EQ(SingleInstance::Claim::Rejected, later(std::string(LaunchMessage::MAX_LINE_BYTES, 'a'), error));
     EXPECT_TRUE(links().empty());
 }
 
 // Idle peers were once served one after another, READ_TIMEOUT each: a few of them made a real
 // hand-over wait past its own time-out. More idle peers than are served at once now delay
-// nobody, each is cut off in the end, and the log tells of them once.
+// nobody; those pushed out to make room may try again, the others are cut off in the end, and
+// the log tells of them once.
 TEST_F(SingleInstanceTest, IdlePeersDelayNoHandOverAndAreLoggedOnce)
 {
     listen(LaunchMessage::TAKEN);
+    constexpr size_t PUSHED_OUT = 8;
     std::vector<UniqueFd> idle;
-    for (size_t peer = 0; peer < LaunchUrlListener::MAX_PEERS + 8; ++peer) {
+    for (size_t peer = 0; peer < LaunchUrlListener::MAX_PEERS + PUSHED_OUT; ++peer) {
         idle.push_back(UnixSocket::Connect(socketPath()));
         ASSERT_TRUE(idle.back());
     }
     std::string error;
-    EXPECT_EQ(SingleInstance::Handover::Taken, handOver(LINK, error)) << error;
+    EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
+    size_t busy = 0;
+    size_t rejected = 0;
     for (const UniqueFd& peer : idle) {
-        EXPECT_EQ(REJECTED, ReadUntilClosed(peer.get()));
+        const std::string answer = ReadUntilClosed(peer.get());
+        busy += answer == BUSY ? 1u : 0u;
+        rejected += answer == REJECTED ? 1u : 0u;
     }
+    // One more peer was pushed out by the later start's own connection.
+    EXPECT_EQ(PUSHED_OUT + 1, busy);
+    EXPECT_EQ(idle.size(), busy + rejected);
     EXPECT_EQ(1u, refusalRecords());
 }
 
@@ -204,6 +373,37 @@ TEST_F(SingleInstanceTest, SlowPeerIsCutOffAfterTheReadTimeOut)
     EXPECT_TRUE(links().empty());
 }
 
+// With no descriptor left the socket stays readable: the listener once spun on it at a full
+// core, and started a link whose sender had long given up once a descriptor came free.
+TEST_F(SingleInstanceTest, RunningOutOfDescriptorsNeitherSpinsNorStartsAbandonedLinks)
+{
+    listen(LaunchMessage::TAKEN);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
+    // Made before the descriptors run out; it connects and sends once they have.
+    UniqueFd abandoned(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(abandoned);
+    std::chrono::microseconds used{};
+    {
+        const DescriptorExhaustion exhausted;
+        ASSERT_EQ(0, ::connect(abandoned.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+        ASSERT_TRUE(UnixSocket::SendAll(abandoned.get(), LINK + "\n"));
+        const auto before = ProcessCpuTime();
+        std::this_thread::sleep_for(1s);
+        used = ProcessCpuTime() - before;
+        // It gives up: its end closes, and its descriptor is free for the listener.
+        abandoned.reset();
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(used).count(), 250)
+        << "milliseconds of CPU in one second: the listener spun while no descriptor was left";
+    EXPECT_TRUE(links().empty());
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
+    EXPECT_EQ(std::vector<std::string>{LINK}, links());
+}
+
 // Another user cannot reach the socket through its directory; were they to reach it, the
 // client would drop them before reading a byte.
 TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
@@ -213,8 +413,7 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     }
     listen(LaunchMessage::TAKEN);
     // Opened for this test only, so that the other user gets as far as connecting.
-    ASSERT_EQ(0, ::chmod(m_data.path().c_str(), 0711));
-    ASSERT_EQ(0, ::chmod(m_directory.c_str(), 0711));
+    ASSERT_EQ(0, ::chmod(m_socketDirectory.c_str(), 0711));
     ASSERT_EQ(0, ::chmod(socketPath().c_str(), 0777));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -243,6 +442,24 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status)) << "10: no other user, 11: no connection, 12: an answer came";
     EXPECT_TRUE(links().empty());
+}
+
+// The record beside the lock is read while the holder may be writing it: only a whole record
+// counts, and nothing in it can lead a later start out of the user's own socket paths.
+TEST(InstanceLockRecord, OnlyAWholeRecordCounts)
+{
+    const std::string whole = InstanceLock::FormatRecord({4242, "/run/user/1000/vantorel-signer/launch.sock"});
+    ASSERT_TRUE(InstanceLock::ParseRecord(whole));
+    EXPECT_EQ(4242, InstanceLock::ParseRecord(whole)->pid);
+    for (size_t length = 0; length < whole.size(); ++length) {
+        EXPECT_FALSE(InstanceLock::ParseRecord(whole.substr(0, length))) << length;
+    }
+    ASSERT_TRUE(InstanceLock::ParseRecord("17\n\n"));
+    EXPECT_EQ("", InstanceLock::ParseRecord("17\n\n")->socketPath);
+    for (const char* refused : {"0\n/a\n", "-1\n/a\n", "x\n/a\n", "17\nrelative\n", "17\n/a\n/b\n", "17\n/a\x1b\n",
+                                "99999999999\n/a\n", "17 /a\n"}) {
+        EXPECT_FALSE(InstanceLock::ParseRecord(refused)) << refused;
+    }
 }
 
 }  // namespace

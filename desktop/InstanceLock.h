@@ -1,0 +1,45 @@
+#pragma once
+
+#include "UniqueFd.h"
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+// What makes one process the user's only client: an exclusive lock on a file in the private data
+// directory, which every start finds whatever its environment. The holder writes into the same
+// file where it takes links, so that a start that cannot take the lock finds the holder's socket
+// wherever the holder's own environment put it.
+class InstanceLock {
+public:
+    // The holder's record: its process and the path of its socket, empty when it takes no links.
+    struct Holder {
+        pid_t pid = 0;
+        std::string socketPath;
+
+        bool operator==(const Holder& other) const { return pid == other.pid && socketPath == other.socketPath; }
+    };
+
+    explicit InstanceLock(const std::string& dataDirectory);
+
+    // False when the lock file cannot be opened: nothing can be locked then.
+    bool IsUsable() const { return static_cast<bool>(m_file); }
+    // Takes the lock when no process holds it, and clears the record an earlier holder left.
+    bool TryTake();
+    bool IsTaken() const { return m_taken; }
+
+    // The holder's record, once the holder has written it whole.
+    std::optional<Holder> ReadHolder() const;
+    // As the holder: records where this process takes links (empty: nowhere).
+    bool Publish(const std::string& socketPath);
+
+    // The record as it stands in the file: "<pid>\n<socket path>\n". Anything else, a record
+    // still being written among it, is none.
+    static std::optional<Holder> ParseRecord(const std::string& bytes);
+    static std::string FormatRecord(const Holder& holder);
+
+private:
+    UniqueFd m_file;
+    bool m_taken = false;
+};
