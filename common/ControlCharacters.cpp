@@ -12,8 +12,10 @@ bool IsControl(wxUint32 c)
     return c <= LAST_CODE_POINT && u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR;
 }
 
-// A UTF-32 text can hold values that are no characters at all: lone surrogates and values past
-// the last code point. Neither may pass through to a log record or a dialog line.
+// Format characters, line and paragraph separators and default-ignorable code points break a
+// line, turn it around or stay invisible between letters. A UTF-32 text can also hold values that
+// are no characters at all, lone surrogates and values past the last code point: none of these
+// may pass through to a log record or a dialog line.
 bool BreaksOrHidesText(wxUint32 c)
 {
     if (c > LAST_CODE_POINT) {
