@@ -33,6 +33,8 @@ pkg_check_modules(FIDO2 REQUIRED IMPORTED_TARGET libfido2)
 pkg_check_modules(CBOR REQUIRED IMPORTED_TARGET libcbor)
 # The public suffix list, to tell a registrable domain from a public suffix.
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
+# ICU's character properties (libicu-dev), to tell which characters a shown text must escape.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 
 # wxWidgets has no imported targets: wrap each component set the project uses in one.
 function(vantorel_wx_interface name)

@@ -1,22 +1,36 @@
 #include "ControlCharacters.h"
 
+#include <unicode/uchar.h>
+
 namespace {
 
-constexpr wxUint32 LAST_C0_CONTROL = 0x1F;
-constexpr wxUint32 DELETE = 0x7F;
-constexpr wxUint32 LAST_C1_CONTROL = 0x9F;
+constexpr wxUint32 LAST_BMP_CODE_POINT = 0xFFFF;
+constexpr wxUint32 LAST_CODE_POINT = 0x10FFFF;
 
 bool IsControl(wxUint32 c)
 {
-    return c <= LAST_C0_CONTROL || (c >= DELETE && c <= LAST_C1_CONTROL);
+    return c <= LAST_CODE_POINT && u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR;
 }
 
-// Line and paragraph separators, the marks, embeddings, overrides and isolates of bidirectional
-// text (the Arabic letter mark among them), and the zero-width characters that hide text.
-bool ChangesTheLine(wxUint32 c)
+// Format characters, line and paragraph separators and default-ignorable code points break a
+// line, turn it around or stay invisible between letters. A UTF-32 text can also hold values that
+// are no characters at all, lone surrogates and values past the last code point: none of these
+// may pass through to a log record or a dialog line.
+bool BreaksOrHidesText(wxUint32 c)
 {
-    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
-           c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    if (c > LAST_CODE_POINT) {
+        return true;
+    }
+    const auto codePoint = static_cast<UChar32>(c);
+    switch (u_charType(codePoint)) {
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return true;
+    default:
+        return u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+    }
 }
 
 }  // namespace
@@ -29,10 +43,12 @@ wxString ControlCharacters::Escape(const wxString& text)
         const wxUint32 value = c.GetValue();
         if (IsControl(value)) {
             escaped += wxString::Format("\\x%02x", static_cast<unsigned>(value));
-        } else if (ChangesTheLine(value)) {
+        } else if (!BreaksOrHidesText(value)) {
+            escaped += c;
+        } else if (value <= LAST_BMP_CODE_POINT) {
             escaped += wxString::Format("\\u%04x", static_cast<unsigned>(value));
         } else {
-            escaped += c;
+            escaped += wxString::Format("\\U%08x", static_cast<unsigned>(value));
         }
     }
     return escaped;

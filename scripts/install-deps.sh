@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
   libwxgtk3.2-dev libcpprest-dev libboost-dev libboost-system-dev libssl-dev openssl
-  libmbedtls-dev libfido2-dev libcbor-dev libpsl-dev libp11-kit-dev softhsm2
+  libmbedtls-dev libfido2-dev libcbor-dev libpsl-dev libicu-dev libp11-kit-dev softhsm2
   libengine-pkcs11-openssl opensc xvfb xdotool imagemagick x11-apps python3 python3-xlib
   clang clang-format libclang-rt-14-dev llvm
   xdg-utils desktop-file-utils curl
