@@ -19,6 +19,7 @@
 #include <wx/weakref.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -81,6 +82,11 @@ struct PinRun {
     const char* pin;
     bool wrongPinFirst;  // a refused PIN and "Yes" in the retry prompt before the right one
 };
+
+void PrintTo(const PinRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
 
 class PinSecrecy : public ::testing::TestWithParam<PinRun> {
 protected:

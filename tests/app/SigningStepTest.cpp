@@ -19,6 +19,7 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,11 @@ struct TokenStepCase {
     const char* errorRecord;  // "" when the step logs nothing
     unsigned finalizeCalls;   // one per bracket begun, the PIN check's failed one included
 };
+
+void PrintTo(const TokenStepCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class TokenStepFailure : public ::testing::TestWithParam<TokenStepCase> {
 protected:

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -55,6 +56,11 @@ struct CertificateSource {
     bool der;
     bool fromFile;
 };
+
+void PrintTo(const CertificateSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
 
 class CertificateRoundTripTest : public CertificateTest, public ::testing::WithParamInterface<CertificateSource> {};
 
@@ -327,6 +333,11 @@ struct UnreadableSource {
     int expectedCode;
 };
 
+void PrintTo(const UnreadableSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
+
 class UnreadableCertificateTest : public CertificateTest, public ::testing::WithParamInterface<UnreadableSource> {};
 
 TEST_P(UnreadableCertificateTest, NoCertificateGivesTheCodeOfTheFirstFailure)
@@ -376,6 +387,11 @@ struct ImportFault {
     const char* err;
     unsigned finalizeCalls;
 };
+
+void PrintTo(const ImportFault& fault, std::ostream* out)
+{
+    *out << fault.function << " fails";
+}
 
 class CertificateImportFaultTest : public CertificateTest, public ::testing::WithParamInterface<ImportFault> {};
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -101,6 +102,11 @@ struct SignCase {
     std::string signedContent;  // what the signature covers
     bool verifyBinary;          // openssl must not canonicalise the content it is given
 };
+
+void PrintTo(const SignCase& signCase, std::ostream* out)
+{
+    *out << signCase.name;
+}
 
 class CmsSignFormTest : public CmsSigningTest, public ::testing::WithParamInterface<SignCase> {};
 

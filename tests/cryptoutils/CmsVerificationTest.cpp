@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -121,6 +122,11 @@ struct SignatureForm {
     bool binary;
     bool withDataFile;
 };
+
+void PrintTo(const SignatureForm& form, std::ostream* out)
+{
+    *out << form.name;
+}
 
 class CmsSignatureFormTest : public CmsVerificationTest, public ::testing::WithParamInterface<SignatureForm> {};
 

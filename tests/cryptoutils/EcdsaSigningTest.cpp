@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct FailureCase {
     CK_RV expected;
     Failure failure;
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
 
 class EcdsaSigningFailure : public EcdsaSigningTest, public ::testing::WithParamInterface<FailureCase> {};
 

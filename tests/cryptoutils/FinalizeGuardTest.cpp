@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
@@ -18,6 +20,11 @@ struct BracketCase {
     CK_RV expectedInitResult;
     unsigned expectedFinalizeCalls;
 };
+
+void PrintTo(const BracketCase& bracketCase, std::ostream* out)
+{
+    *out << bracketCase.name;
+}
 
 class FinalizeGuardBracket : public ::testing::TestWithParam<BracketCase> {};
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -81,6 +82,11 @@ struct KeyForm {
     bool pkcs8;
     bool fromFile;
 };
+
+void PrintTo(const KeyForm& form, std::ostream* out)
+{
+    *out << form.name;
+}
 
 class PrivateKeyFormTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<KeyForm> {};
 
@@ -159,6 +165,11 @@ struct KeyFileSize {
     CK_RV expected;
 };
 
+void PrintTo(const KeyFileSize& fileSize, std::ostream* out)
+{
+    *out << fileSize.name << " (" << fileSize.size << " bytes)";
+}
+
 class KeyFileSizeTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<KeyFileSize> {
 protected:
     CK_RV importFile(const std::string& keyPath)
@@ -229,6 +240,11 @@ struct MismatchedKey {
     bool encrypted;
     bool pkcs8;
 };
+
+void PrintTo(const MismatchedKey& key, std::ostream* out)
+{
+    *out << key.name;
+}
 
 class MismatchedKeyTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<MismatchedKey> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -11,6 +12,11 @@ struct Utf8Case {
     std::string text;
     bool valid;
 };
+
+void PrintTo(const Utf8Case& utf8Case, std::ostream* out)
+{
+    *out << utf8Case.name;
+}
 
 const Utf8Case UTF8_CASES[] = {
     {"Empty", "", true},

@@ -83,15 +83,18 @@ TEST_F(LibraryLocationTest, UnloadableConfiguredFileIsNotRetriedFromTheCurrentDi
     EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + notALibrary));
 }
 
-// A bare file name is a file in the current directory, not a search through the system's
-// library path.
-TEST_F(LibraryLocationTest, BareFileNameMeansTheCurrentDirectory)
+// A relative path is refused, not searched for along the system's library path nor opened
+// unchecked in the current directory; the current directory's library still loads, through the
+// checks of the fallback.
+TEST_F(LibraryLocationTest, RelativeConfiguredPathGivesWayToTheCheckedCurrentDirectory)
 {
     environment.set("VOKT_LIBRARY", "libvokt.so");
 
     EXPECT_EQ(iLoadLib(&module), VOKT_LOADED);
 
-    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at libvokt.so"));
+    EXPECT_THAT(log.texts(wxLOG_Warning),
+                ElementsAre("Module at libvokt.so skipped: VOKT_LIBRARY is not an absolute path."));
+    EXPECT_THAT(loadingMessages(), ElementsAre("Loading module at " + directoryLibrary()));
 }
 
 TEST_F(LibraryLocationTest, WithoutConfigurationTheResourcesDirectoryComesFirst)

@@ -163,6 +163,33 @@ TEST_P(WorkingDirectoryTrustTest, LibraryInTheWorkingDirectoryIsLoadedOnlyWhenNo
 INSTANTIATE_TEST_SUITE_P(Cases, WorkingDirectoryTrustTest, ::testing::ValuesIn(CASES),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+class RelativeConfiguredPathTest : public WorkingDirectoryTest, public ::testing::WithParamInterface<const char*> {};
+
+// A relative "VOKT_LIBRARY" names a file in whatever directory the client was started from:
+// it must not open a way around the checks of the working-directory fallback.
+TEST_P(RelativeConfiguredPathTest, PlantedLibraryInASharedWorkingDirectoryIsNotLoaded)
+{
+    const std::string relativePath = GetParam();
+    fs::create_directory(paths.work / "planted");
+    fs::copy_file(standinPath(), paths.work / "planted" / "libvokt.so");
+    setMode(paths.work, 0777);
+    environment.set("VOKT_LIBRARY", relativePath);
+    ScopedCurrentDirectory currentDirectory(paths.work);
+
+    EXPECT_EQ(iLoadLib(&module), VOKT_NOT_LOADABLE);
+
+    EXPECT_EQ(g_ptr, nullptr);
+    EXPECT_EQ(module, nullptr);
+    EXPECT_THAT(loadingMessages(), ElementsAre());
+    EXPECT_THAT(
+        log.texts(wxLOG_Warning),
+        ElementsAre("Module at " + relativePath + " skipped: VOKT_LIBRARY is not an absolute path.",
+                    "Module at " + paths.library.string() + " skipped: the directory can be written by other users."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RelativeConfiguredPathTest,
+                         ::testing::Values("libvokt.so", "./libvokt.so", "planted/libvokt.so"));
+
 // What runs is the file that was checked: the module comes from the descriptor the checks were
 // made on, not from a path that someone could point elsewhere in between; that descriptor is
 // closed once the module is loaded.

@@ -132,11 +132,11 @@ std::size_t firstMissingSlot(const VoktFunctions& functions)
     return slot;
 }
 
-std::string primaryLibraryPath()
+// A relative path would name a file in whatever directory the client was started from and load
+// it without the checks that the working-directory fallback makes. An empty one loads nothing.
+bool isRelativePath(const std::string& path)
 {
-    if (const char* configured = std::getenv("VOKT_LIBRARY"))
-        return configured;
-    return vokt::resourcesDirectory() + "/" + LIBRARY_FILE_NAME;
+    return !path.empty() && path.front() != '/';
 }
 
 // The current directory is not a trusted place for code: it is only a fallback for a library
@@ -216,25 +216,14 @@ int loadModule(void** module, CK_FUNCTION_LIST** functionList, const std::string
     return VOKT_LOADED;
 }
 
-}  // namespace
-
-int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
+// The fallback: the working directory's library, loaded only through the descriptor that was
+// checked.
+int loadFromWorkingDirectory(void** module)
 {
-    const std::string libraryPath = path != nullptr ? path : "";
-    return loadModule(module, functionList, libraryPath, libraryPath.empty() ? "" : fileSystemPath(libraryPath));
-}
-
-int iLoadLib(void** module)
-{
-    const std::string primaryPath = primaryLibraryPath();
-    const int result = iLoadLib(module, &g_ptr, primaryPath.c_str());
-    if (result == VOKT_LOADED || !fileIsMissing(primaryPath))
-        return result;
-
     std::error_code error;
     const std::filesystem::path currentDirectory = std::filesystem::current_path(error);
     if (error)
-        return result;
+        return VOKT_NOT_LOADABLE;
     const std::string fallbackPath = currentDirectory.string() + "/" + LIBRARY_FILE_NAME;
     // A shared working directory (a download folder, /tmp) may hold a library planted by
     // someone else: it would run inside the user's client. The file loaded is the file checked,
@@ -246,6 +235,32 @@ int iLoadLib(void** module)
         return VOKT_NOT_LOADABLE;
     }
     return loadModule(module, &g_ptr, fallbackPath, library.descriptor ? descriptorPath(library.descriptor) : "");
+}
+
+}  // namespace
+
+int iLoadLib(void** module, CK_FUNCTION_LIST** functionList, const char* path)
+{
+    const std::string libraryPath = path != nullptr ? path : "";
+    return loadModule(module, functionList, libraryPath, libraryPath.empty() ? "" : fileSystemPath(libraryPath));
+}
+
+int iLoadLib(void** module)
+{
+    const char* configured = std::getenv("VOKT_LIBRARY");
+    // Refused before any file is opened, it is taken like a missing library: the working
+    // directory comes next, and its library gets the checks there.
+    if (configured != nullptr && isRelativePath(configured)) {
+        wxLogWarning("Module at %s skipped: VOKT_LIBRARY is not an absolute path.", wxString::FromUTF8(configured));
+        return loadFromWorkingDirectory(module);
+    }
+
+    const std::string primaryPath =
+        configured != nullptr ? configured : vokt::resourcesDirectory() + "/" + LIBRARY_FILE_NAME;
+    const int result = iLoadLib(module, &g_ptr, primaryPath.c_str());
+    if (result == VOKT_LOADED || !fileIsMissing(primaryPath))
+        return result;
+    return loadFromWorkingDirectory(module);
 }
 
 void releaseLib(void* module)

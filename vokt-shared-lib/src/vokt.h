@@ -59,8 +59,9 @@ extern VoktFunctions gs_voktFunctions;
 // Results of both iLoadLib forms.
 enum VoktLoadResult : int { VOKT_LOADED = 0, VOKT_NOT_LOADABLE = 1, VOKT_REJECTED = 2, VOKT_ENTRY_POINT_MISSING = 3 };
 
-// Finds the token library (resources directory, or "VOKT_LIBRARY", or else the current
-// directory), loads it and fills g_ptr; the module handle goes to *module.
+// Finds the token library (resources directory, or "VOKT_LIBRARY" when it holds an absolute
+// path, or else the current directory), loads it and fills g_ptr; the module handle goes to
+// *module.
 int iLoadLib(void** module);
 
 // Loads and checks the library at path (UTF-8); the function list goes to *functionList.
