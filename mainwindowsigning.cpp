@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "CSecretEntryDialog.h"
+#include "ControlCharacters.h"
 #include "FinalizeGuard.h"
 #include "SessionGuard.h"
 #include "StringWipeGuard.h"
@@ -56,7 +57,7 @@ void CMainWindow::OnDocumentReady()
                 m_api.UploadDocumentSignature(m_token, signature);
                 AppendToPane(_("Done."));
             } catch (const std::exception& error) {
-                wxMessageBox(wxString::FromUTF8(error.what()), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, this);
+                ShowError(this, wxString::FromUTF8(error.what()));
             }
             break;
         }
@@ -174,5 +175,7 @@ unsigned long CMainWindow::GetKeyHandle(CCryptoUtils& crypto, ManagedSession& se
 
 void CMainWindow::ShowError(wxWindow* parent, const wxString& message)
 {
-    wxMessageBox(message, _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
+    // The message may carry a server's text (a reason phrase, a message of its own): nothing in
+    // it may turn the dialog's line around or break it.
+    wxMessageBox(ControlCharacters::Escape(message), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
 }

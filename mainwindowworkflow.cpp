@@ -14,7 +14,6 @@
 #include <wx/html/htmlwin.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
 #include <exception>
@@ -199,7 +198,7 @@ void CMainWindow::OnFailed(const wxString& message)
 {
     m_gauge->SetValue(0);
     m_statusText->SetLabel(wxEmptyString);
-    wxMessageBox(message, _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, this);
+    ShowError(this, message);
     EndRun();
 }
 

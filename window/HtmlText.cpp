@@ -1,10 +1,12 @@
 #include "HtmlText.h"
 
+#include "ControlCharacters.h"
+
 wxString HtmlText::Escape(const wxString& text)
 {
     wxString escaped;
     escaped.reserve(text.length());
-    for (const wxUniChar c : text) {
+    for (const wxUniChar c : ControlCharacters::Escape(text)) {
         switch (c.GetValue()) {
         case '&':
             escaped += "&amp;";

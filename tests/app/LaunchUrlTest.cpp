@@ -41,6 +41,15 @@ const LaunchUrlCase CASES[] = {
     {"token_without_jwt", "vantorel-signer://sign?token=abc", false, "", "", std::nullopt},
     {"jwt_before_token", "vantorel-signer://sign?jwt=xyz&token=abc", false, "", "", std::nullopt},
     {"empty_text", "", false, "", "", std::nullopt},
+    {"empty_api_names_none", "vantorel-signer://sign?token=abc&jwt=xyz&api=", true, "abc", "xyz", std::string()},
+    {"api_in_utf8_is_decoded", "vantorel-signer://sign?token=abc&jwt=xyz&api=https%3A%2F%2Fh%C3%A9.example", true,
+     "abc", "xyz", std::string("https://h\xC3\xA9.example")},
+    {"api_that_does_not_decode", "vantorel-signer://sign?token=abc&jwt=xyz&api=%C0%AF", false, "", "", std::nullopt},
+    {"api_decoding_to_a_surrogate", "vantorel-signer://sign?token=abc&jwt=xyz&api=%ED%A0%80", false, "", "",
+     std::nullopt},
+    {"surrogate_in_the_token", "vantorel-signer://sign?token=a\xED\xA0\x80&jwt=xyz", false, "", "", std::nullopt},
+    {"cesu_pair_in_the_jwt", "vantorel-signer://sign?token=abc&jwt=x\xED\xA0\xBD\xED\xB8\x80", false, "", "",
+     std::nullopt},
 };
 
 void PrintTo(const LaunchUrlCase& c, std::ostream* os)

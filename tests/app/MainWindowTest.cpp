@@ -223,6 +223,31 @@ TEST_F(MainWindowTest, LinkNamingAForeignServerIsRefused)
     EXPECT_TRUE(m_service.requests().empty());
 }
 
+// Texts from a link or a server once turned the pane's line and the error dialog around (a
+// right-to-left override before a host name, or in a reason phrase) or broke their lines.
+TEST_F(MainWindowTest, TextsFromLinksAndServersCannotTurnALineAround)
+{
+    const wxString rightToLeft = wxString::FromUTF8("\xE2\x80\xAE");
+    post(WORKER_URL_RECEIVED,
+         "vantorel-signer://sign?token=abc&jwt=xyz&api=%E2%80%AEhttps%3A%2F%2FATTACKER.example%2F%2Coriginal.com");
+    EXPECT_TRUE(Contains(pane(), "\\u202ehttps://ATTACKER.example/,original.com")) << pane();
+    EXPECT_FALSE(Contains(pane(), rightToLeft));
+
+    const StandinSession session = newSession(0);
+    ScriptedResponse teapot = JsonAnswer("{}");
+    teapot.status = 418;
+    teapot.reason = "\xE2\x80\xAE"
+                    "deifirev tnemucod";
+    m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {teapot});
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    const wxString message = m_dialogs.shown().back().message;
+    EXPECT_TRUE(Contains(message, "\\u202edeifirev tnemucod")) << message;
+    EXPECT_FALSE(Contains(message, rightToLeft)) << message;
+}
+
 // Once a server is configured, a link may name that server only: the built-in servers are
 // trusted for links only while none is configured.
 TEST_F(MainWindowTest, LinkNamingABuiltInServerIsRefusedOnceAServerIsConfigured)
