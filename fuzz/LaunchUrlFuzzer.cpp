@@ -1,10 +1,11 @@
 // A launch link as a page or another program hands it over, read as UTF-8 or, when it is not
 // UTF-8, byte by byte as Latin-1. Whatever the link: the parser and the origin rule do not
-// crash, a refused link writes nothing, and the link's api sends the run only to a server of
-// a trusted origin.
+// crash, a refused link writes nothing, an accepted one gives well-formed UTF-8 only, and the
+// link's api sends the run only to a server of a trusted origin.
 #include "FuzzInput.h"
 #include "LaunchUrl.h"
 #include "ServerOrigin.h"
+#include "Utf8Text.h"
 
 #include <wx/string.h>
 
@@ -44,6 +45,13 @@ void checkOriginRule(const std::string& url)
     }
 }
 
+// The toolkit's decoder refuses every other ill-formed sequence, but lets surrogates through.
+bool isWellFormedUtf8(const std::string& text)
+{
+    const wxString decoded = wxString::FromUTF8(text.data(), text.size());
+    return (text.empty() || !decoded.empty()) && HasUtf8Form(decoded);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -55,8 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string token = "\x01", jwt = "\x01", api = "\x01";
     if (!LaunchUrl::Parse(link, token, jwt, api)) {
         fuzz::check(token == "\x01" && jwt == "\x01" && api == "\x01");
-    } else if (api != "\x01") {
-        checkOriginRule(api);
+    } else {
+        fuzz::check(isWellFormedUtf8(token) && isWellFormedUtf8(jwt));
+        if (api != "\x01") {
+            fuzz::check(isWellFormedUtf8(api));
+            checkOriginRule(api);
+        }
     }
     checkOriginRule(bytes);
     return 0;

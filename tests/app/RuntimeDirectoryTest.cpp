@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -103,13 +104,24 @@ TEST_F(RuntimeDirectoryChoice, ExistingDirectoryOfTheUsersIsTightened)
     EXPECT_EQ(S_IFDIR | S_IRWXU, ModeOf(fallback()));
 }
 
-// A link (or a directory of someone else's) in the directory's place gets no socket of the
-// user's: there is no single instance then, but no leak either.
-TEST_F(RuntimeDirectoryChoice, DirectoryTakenByALinkIsRefused)
+// A link, a dangling link or a file in the directory's place (or a directory of someone else's)
+// gets no socket of the user's: the client then takes no links, but nothing leaks either.
+TEST_F(RuntimeDirectoryChoice, DirectoryTakenByALinkOrAFileIsRefused)
 {
-    fs::create_directory_symlink(m_runtime.path(), fallback());
-    EXPECT_EQ("", choose(nullptr));
-    EXPECT_FALSE(RuntimeDirectory::MakePrivate(fallback()));
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"link", [this](const fs::path& at) { fs::create_directory_symlink(m_runtime.path(), at); }},
+        {"dangling link", [this](const fs::path& at) { fs::create_directory_symlink(m_runtime.path() / "gone", at); }},
+        {"file", [](const fs::path& at) { std::ofstream(at) << "x"; }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(fallback());
+        c.make(fallback());
+        EXPECT_EQ("", choose(nullptr)) << c.name;
+        EXPECT_FALSE(RuntimeDirectory::MakePrivate(fallback())) << c.name;
+    }
 }
 
 TEST_F(RuntimeDirectoryChoice, DirectoryOfAnotherUserIsRefused)
