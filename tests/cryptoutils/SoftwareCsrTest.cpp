@@ -238,6 +238,27 @@ TEST_F(SoftwareCsrTest, ASubjectThatIsNotUtf8IsRejectedLikeAnyRejectedSubject)
     EXPECT_TRUE(inspectCsr(csrPem).selfSignatureVerifies);
 }
 
+TEST_F(SoftwareCsrTest, ASubjectWithAZeroByteIsRefusedNotCutShort)
+{
+    const std::string rejected = "Failed to set csr subject name: " + std::to_string(MBEDTLS_ERR_X509_INVALID_NAME);
+    std::string invalidName;
+    errorToStr(MBEDTLS_ERR_X509_INVALID_NAME, invalidName);
+    Records expected;
+    for (const std::string& subject : SUBJECTS_WITH_ZERO_BYTE) {
+        SCOPED_TRACE(::testing::PrintToString(subject));
+        csrPem = "untouched";
+        EXPECT_FALSE(crypto.bGenerateCSRFromPEMKey(subject, csrPem, s_keys->pkcs8(), ""));
+        EXPECT_EQ(csrPem, "untouched");
+
+        std::string keyPem = "an earlier key";
+        EXPECT_FALSE(crypto.bGenerateCSR(subject, csrPem, keyPem));
+        EXPECT_TRUE(csrPem.empty());
+        EXPECT_TRUE(keyPem.empty());
+        expected.insert(expected.end(), {{40, rejected}, {40, rejected}, {40, invalidName}});
+    }
+    EXPECT_EQ(log.records(), expected);
+}
+
 TEST_F(SoftwareCsrTest, WriteCsrReportsTheWritersFailures)
 {
     PkContext key;
