@@ -13,8 +13,6 @@ namespace {
 const char PEM_HEADER[] = "-----BEGIN CERTIFICATE-----";
 const char PEM_FOOTER[] = "-----END CERTIFICATE-----";
 
-using PemBlock = MbedTlsOwner<mbedtls_pem_context, mbedtls_pem_init, mbedtls_pem_free>;
-
 }  // namespace
 
 int iParseFirstCertificate(mbedtls_x509_crt* chain, const unsigned char* bytes, std::size_t length)

@@ -1,3 +1,4 @@
+#include "BoundedCall.h"
 #include "FaultInjectingFunctionList.h"
 #include "MpiAttribute.h"
 #include "RecordingLogTarget.h"
@@ -18,6 +19,7 @@
 
 #include <cstddef>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -263,6 +265,42 @@ TEST_F(PrivateKeyImportTest, AFileThatCannotBeOpenedIsReported)
     EXPECT_EQ(err, "Failed to read key from file.");
     // A non-printable id is logged in hexadecimal.
     EXPECT_EQ(log.records(), (Records{{30, "Importing private key from " + path("missing.pem") + " to id 016b"}}));
+}
+
+TEST_F(PrivateKeyImportTest, AKeyThatAsksForEndlessKeyDerivationIsRefusedBeforeItStarts)
+{
+    const std::string password = "key password";
+    std::string textRefused;
+    errorToStr(MBEDTLS_ERR_PK_KEY_INVALID_FORMAT, textRefused);
+    for (const Pkcs8Encryption encryption : {Pkcs8Encryption::Pbes2, Pkcs8Encryption::Pkcs12Pbe}) {
+        const std::string pem =
+            pemOf(withIterationCount(encryptedPkcs8Der(key.get(), password, encryption), 0x7FFFFFFF),
+                  "ENCRYPTED PRIVATE KEY");
+        writeTextFile(path("endless.pem"), pem);
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(encryption == Pkcs8Encryption::Pbes2 ? "PBES2" : "PKCS#12 PBE") +
+                         (fromFile ? " file" : " text"));
+            // Before the check, each of these ran for some 25 minutes; the call owns what it uses.
+            const auto attempt = resultWithin([fromFile, password, pem, keyPath = path("endless.pem"),
+                                               pin = token.pin(), slot = token.slot()] {
+                RecordingLogTarget ownLog;
+                CCryptoUtils own(&ownLog);
+                std::string ownErr;
+                const CK_RV result =
+                    fromFile ? own.rvImportPrivateKey(ownErr, password, pin, slot, "imported", "key-1", keyPath)
+                             : own.rvImportPrivateKeyPEM(ownErr, password, pin, slot, "imported", "key-1", pem.c_str());
+                return std::make_tuple(result, ownErr, ownLog.records());
+            });
+            ASSERT_TRUE(attempt.has_value()) << "still deriving the key after " << CALL_LIMIT.count() << " s";
+            const auto& [result, ownErr, records] = *attempt;
+            EXPECT_EQ(result, static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+            EXPECT_EQ(ownErr, "Failed to read key from file.");
+            ASSERT_FALSE(records.empty());
+            EXPECT_EQ(records.back(), (RecordingLogTarget::Record{40, textRefused}));
+        }
+    }
+    openSession();
+    EXPECT_TRUE(objects(CKO_PRIVATE_KEY).empty());
 }
 
 TEST_F(PrivateKeyImportTest, AKeyOtherThanRsaIsRefusedBeforeAnyTokenCall)
