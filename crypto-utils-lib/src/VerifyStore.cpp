@@ -27,7 +27,7 @@ bool addPemFile(X509_STORE* store, const char* caFile, std::string& failure)
     if (!input) {
         return false;
     }
-    // The empty passphrase is the file lookup's: an encrypted key in the file is passed over.
+    // The file lookup's empty passphrase.
     const X509InfoStackPtr items(PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, const_cast<char*>("")));
     if (!items) {
         return false;
