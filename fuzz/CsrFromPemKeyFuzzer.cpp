@@ -1,7 +1,8 @@
 // A certificate request for a private key file that the user names, with a subject and a
 // password. Whatever the bytes: a request reported as made is one that OpenSSL reads and whose
-// self-signature verifies with the public key it carries; a refused one leaves the caller's
-// request text alone.
+// self-signature verifies with the public key it carries, for a subject that no zero byte cut
+// short; a refused one leaves the caller's request text alone. A key that names an iteration
+// count no real key file has is refused before any key derivation runs.
 //
 // Input: the subject line, the password line, then the key text.
 #include "FuzzInput.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string untouched = "no request";
     std::string csrPem = untouched;
     if (crypto.bGenerateCSRFromPEMKey(subject, csrPem, keyPem, password)) {
+        fuzz::check(subject.find('\0') == std::string::npos);
         fuzz::check(verifiesItself(csrPem));
     } else {
         fuzz::check(csrPem == untouched);

@@ -3,6 +3,8 @@
 
 #include "FinalizeGuard.h"
 #include "FirstCertificate.h"
+#include "InputFile.h"
+#include "InputFileLimits.h"
 #include "MbedTlsOwners.h"
 #include "ObjectIdText.h"
 #include "SessionGuard.h"
@@ -10,34 +12,35 @@
 
 #include <array>
 
-namespace {
-
-int parseFirstCertificate(CertificateChain& chain, const std::string& source, bool sourceIsFile)
-{
-    if (sourceIsFile) {
-        return iParseFirstCertificateFile(chain.get(), source);
-    }
-    // The parser tells PEM from DER by a terminating zero that it counts in the length.
-    std::vector<unsigned char> text(source.begin(), source.end());
-    text.push_back(0);
-    return iParseFirstCertificate(chain.get(), text.data(), text.size());
-}
-
-}  // namespace
-
 CK_RV CCryptoUtils::rvImportCert(std::string& err, unsigned long slot, const std::string& label, unsigned char* id,
                                  unsigned long idLen, const std::string& source, bool sourceIsFile)
 {
     if (id == nullptr && idLen != 0) {
         return CKR_ARGUMENTS_BAD;
     }
+    std::vector<unsigned char> content;
+    // A file that cannot be read is reported as mbed TLS's own file reader reports it.
+    int parseResult = 0;
     if (sourceIsFile) {
         logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Importing certificate from %s to id %s", source.c_str(),
                      objectIdText(id, idLen).c_str());
+        std::string failure;
+        if (!bReadInputFile("certificate file", source, MAX_CERTIFICATE_FILE_SIZE, content, failure)) {
+            logText(corvalin::LOG_LEVEL_WARNING, failure);
+            parseResult = MBEDTLS_ERR_PK_FILE_IO_ERROR;
+        }
+    } else {
+        // Room for the terminating zero below: a large text is not copied twice.
+        content.reserve(source.size() + 1);
+        content.assign(source.begin(), source.end());
     }
     CertificateChain chain;
-    // Only the first certificate is stored: the rest of a chain is not even parsed.
-    const int parseResult = parseFirstCertificate(chain, source, sourceIsFile);
+    if (parseResult == 0) {
+        // Only the first certificate is stored: the rest of a chain is not even parsed. The parser
+        // tells PEM from DER by a terminating zero that it counts in the length.
+        content.push_back(0);
+        parseResult = iParseFirstCertificate(chain.get(), content.data(), content.size());
+    }
     if (parseResult != 0) {
         errorToStr(parseResult, err);
         logText(corvalin::LOG_LEVEL_WARNING, err);

@@ -2,6 +2,9 @@
 #include "cryptoutils.h"
 
 #include "CmsVerifyCallback.h"
+#include "InputFile.h"
+#include "InputFileLimits.h"
+#include "MemoryBio.h"
 #include "OpenSslErrorText.h"
 #include "OpenSslOwners.h"
 #include "SelfSignedSigners.h"
@@ -9,8 +12,25 @@
 #include <openssl/err.h>
 
 #include <utility>
+#include <vector>
 
 namespace {
+
+// Content for CMS_verify. A memory BIO it copies into one of its own, which it leaks when the
+// digesting cannot start (an unknown digest algorithm); behind a filter that passes it through
+// unchanged it is read in place. Null when there is no content or OpenSSL cannot make the filter.
+BioPtr verifiableContent(BioPtr content)
+{
+    if (!content) {
+        return nullptr;
+    }
+    BioPtr filter(BIO_new(BIO_f_null()));
+    if (!filter) {
+        return nullptr;
+    }
+    BIO_push(filter.get(), content.release());
+    return filter;
+}
 
 // DER first; then, from the start of the file again, S/MIME, which also yields the content
 // of a multipart/signed message. In binary mode that content keeps its line ends as they are,
@@ -28,15 +48,10 @@ CmsPtr readSignature(BIO* file, bool binary, BioPtr& smimeContent)
     cms.reset(SMIME_read_CMS_ex(file, binary ? CMS_BINARY : 0, &contentBio, nullptr));
     BioPtr content(contentBio);
     if (content) {
-        // The content is a memory BIO, which CMS_verify copies into one of its own and leaks when
-        // the digesting cannot start (an unknown digest algorithm); behind a filter that passes
-        // it through unchanged it is read in place.
-        BioPtr filter(BIO_new(BIO_f_null()));
-        if (!filter) {
+        content = verifiableContent(std::move(content));
+        if (!content) {
             return nullptr;
         }
-        BIO_push(filter.get(), content.release());
-        content = std::move(filter);
     }
     smimeContent = std::move(content);
     return cms;
@@ -75,8 +90,16 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
     X509_STORE_set_ex_data(store.get(), CMS_VERIFY_SELF_SIGNED_ACCEPTED, &acceptedSelfSigned);
     X509_STORE_set_verify_cb(store.get(), cms_cb);
 
-    const char* mode = binary ? "rb" : "r";
-    const BioPtr signature(BIO_new_file(signatureFile.c_str(), mode));
+    // Files are read through one checked descriptor each, never opened by name in OpenSSL: a
+    // FIFO or a device would never end. On POSIX text and binary reading give the same bytes.
+    std::vector<unsigned char> signatureBytes;
+    std::string failure;
+    BioPtr signature;
+    if (bReadInputFile("signature file", signatureFile, MAX_DOCUMENT_FILE_SIZE, signatureBytes, failure)) {
+        signature = readOnlyMemoryBio(signatureBytes);
+    } else {
+        logText(corvalin::LOG_LEVEL_WARNING, failure);
+    }
     if (!signature) {
         err = "Failed to open signature file.";
         return fail();
@@ -89,9 +112,14 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
     }
 
     BIO* content = smimeContent.get();
+    std::vector<unsigned char> detachedBytes;
     BioPtr detachedData;
     if (content == nullptr && CMS_is_detached(cms.get()) == 1) {
-        detachedData.reset(BIO_new_file(dataFile.c_str(), mode));
+        if (bReadInputFile("data file", dataFile, MAX_DOCUMENT_FILE_SIZE, detachedBytes, failure)) {
+            detachedData = verifiableContent(readOnlyMemoryBio(detachedBytes));
+        } else {
+            logText(corvalin::LOG_LEVEL_WARNING, failure);
+        }
         if (!detachedData) {
             err = "Detached signature found but could not open detached file data.";
         }

@@ -49,9 +49,10 @@ int CCryptoUtils::iWriteCSR(void* csrWriter, const std::string& subject, std::st
     }
     auto* csr = static_cast<mbedtls_x509write_csr*>(csrWriter);
     // mbed TLS writes the subject's bytes as they come, and no reader accepts a request whose
-    // name is not UTF-8.
-    int rc =
-        isUtf8(subject) ? mbedtls_x509write_csr_set_subject_name(csr, subject.c_str()) : MBEDTLS_ERR_X509_INVALID_NAME;
+    // name is not UTF-8. It reads the subject as a C string: a zero byte would end it there, and
+    // the request would name less than was asked for.
+    const bool writable = isUtf8(subject) && subject.find('\0') == std::string::npos;
+    int rc = writable ? mbedtls_x509write_csr_set_subject_name(csr, subject.c_str()) : MBEDTLS_ERR_X509_INVALID_NAME;
     if (rc != 0) {
         logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to set csr subject name: %d", rc);
         return rc;

@@ -3,8 +3,6 @@
 #include "MbedTlsOwners.h"
 
 #include <mbedtls/pem.h>
-#include <mbedtls/platform.h>
-#include <mbedtls/platform_util.h>
 
 #include <cstring>
 
@@ -12,8 +10,6 @@ namespace {
 
 const char PEM_HEADER[] = "-----BEGIN CERTIFICATE-----";
 const char PEM_FOOTER[] = "-----END CERTIFICATE-----";
-
-using PemBlock = MbedTlsOwner<mbedtls_pem_context, mbedtls_pem_init, mbedtls_pem_free>;
 
 }  // namespace
 
@@ -47,20 +43,4 @@ int iParseFirstCertificate(mbedtls_x509_crt* chain, const unsigned char* bytes, 
         }
     }
     return firstError != 0 ? firstError : MBEDTLS_ERR_X509_CERT_UNKNOWN_FORMAT;
-}
-
-int iParseFirstCertificateFile(mbedtls_x509_crt* chain, const std::string& path)
-{
-    // mbed TLS's file reader, as its certificate parser uses it: the content with a zero byte
-    // after it, which the length counts.
-    unsigned char* content = nullptr;
-    std::size_t length = 0;
-    const int loadResult = mbedtls_pk_load_file(path.c_str(), &content, &length);
-    if (loadResult != 0) {
-        return loadResult;
-    }
-    const int result = iParseFirstCertificate(chain, content, length);
-    mbedtls_platform_zeroize(content, length);
-    mbedtls_free(content);
-    return result;
 }

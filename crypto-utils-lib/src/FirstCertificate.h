@@ -3,7 +3,6 @@
 #include <mbedtls/x509_crt.h>
 
 #include <cstddef>
-#include <string>
 
 // The first certificate of a PEM or DER input, into an empty chain. Read as
 // mbedtls_x509_crt_parse reads (PEM when the input ends with a zero byte counted in length
@@ -13,6 +12,3 @@
 // otherwise the first mbed TLS code met, or MBEDTLS_ERR_X509_CERT_UNKNOWN_FORMAT when the
 // input held no certificate block at all.
 int iParseFirstCertificate(mbedtls_x509_crt* chain, const unsigned char* bytes, std::size_t length);
-
-// The same for the whole content of a file; MBEDTLS_ERR_PK_FILE_IO_ERROR when it cannot be read.
-int iParseFirstCertificateFile(mbedtls_x509_crt* chain, const std::string& path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mbedtls/pem.h>
 #include <mbedtls/pk.h>
 #include <mbedtls/x509_crt.h>
 #include <mbedtls/x509_csr.h>
@@ -25,3 +26,5 @@ using PkContext = MbedTlsOwner<mbedtls_pk_context, mbedtls_pk_init, mbedtls_pk_f
 using CsrWriter = MbedTlsOwner<mbedtls_x509write_csr, mbedtls_x509write_csr_init, mbedtls_x509write_csr_free>;
 // get() is the first certificate parsed; its raw length is 0 while the chain is empty.
 using CertificateChain = MbedTlsOwner<mbedtls_x509_crt, mbedtls_x509_crt_init, mbedtls_x509_crt_free>;
+// One PEM block as mbedtls_pem_read_buffer decodes it.
+using PemBlock = MbedTlsOwner<mbedtls_pem_context, mbedtls_pem_init, mbedtls_pem_free>;

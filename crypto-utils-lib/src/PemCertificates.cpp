@@ -1,9 +1,15 @@
 #include "PemCertificates.h"
 
+#include "InputFile.h"
+#include "InputFileLimits.h"
+#include "MemoryBio.h"
 #include "OpenSslOwners.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +44,14 @@ int load_certs(BIO* messages, const char* file, STACK_OF(X509) * *certificates)
     if (file == nullptr) {
         return 0;
     }
-    const BioPtr input(BIO_new_file(file, "r"));
+    // Read through one checked descriptor, not opened by name in OpenSSL: a FIFO or a device
+    // would never end.
+    std::vector<unsigned char> content;
+    std::string failure;
+    if (!bReadInputFile("certificate file", file, MAX_CA_FILE_SIZE, content, failure)) {
+        return 0;
+    }
+    const BioPtr input = readOnlyMemoryBio(content);
     if (!input) {
         return 0;
     }

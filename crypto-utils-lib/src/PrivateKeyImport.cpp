@@ -2,13 +2,14 @@
 #include "cryptoutils.h"
 
 #include "FinalizeGuard.h"
+#include "InputFile.h"
+#include "InputFileLimits.h"
 #include "KeyPairCheck.h"
 #include "MbedTlsOwners.h"
 #include "MbedtlsMpi.h"
 #include "MpiAttribute.h"
 #include "ObjectIdText.h"
 #include "SecretBuffer.h"
-#include "SecretFile.h"
 #include "vokt.h"
 
 #include <mbedtls/rsa.h>
@@ -67,7 +68,9 @@ CK_RV CCryptoUtils::rvImportPrivateKey(std::string& err, const std::string& pass
                  idText.c_str());
 
     SecretBuffer keyText;
-    if (!bReadSecretFile(path, keyText)) {
+    std::string failure;
+    if (!bReadInputFile("key file", path, MAX_KEY_FILE_SIZE, keyText, failure)) {
+        logText(corvalin::LOG_LEVEL_WARNING, failure);
         err = "Failed to read key from file.";
         return CKR_FUNCTION_FAILED;
     }

@@ -148,7 +148,8 @@ public:
     bool bGenerateCSRFromPEMKey(const std::string& subject, std::string& csrPem, const std::string& keyPem,
                                 const std::string& password);
     // Sets the subject on a CSR writer (mbedtls_x509write_csr) whose key and digest are set and
-    // writes its PEM; 0 or the mbed TLS code.
+    // writes its PEM; 0 or the mbed TLS code. A subject that is not UTF-8 or holds a zero byte
+    // is refused with MBEDTLS_ERR_X509_INVALID_NAME.
     int iWriteCSR(void* csrWriter, const std::string& subject, std::string& csrPem);
 
     // Token CSRs: the public key of publicKeyContext, signed on the token with privateKey. The

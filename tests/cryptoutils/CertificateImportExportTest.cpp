@@ -1,4 +1,7 @@
+#include "BoundedCall.h"
 #include "FaultInjectingFunctionList.h"
+#include "HostileFiles.h"
+#include "InputFileLimits.h"
 #include "RecordingLogTarget.h"
 #include "TestPki.h"
 #include "TokenKeyChecks.h"
@@ -276,11 +279,12 @@ rlim_t dataSegmentSize()
     return RLIM_INFINITY;
 }
 
-TEST_F(CertificateTest, AFileOfManyCertificatesIsImportedWithoutParsingAllOfThem)
+TEST_F(CertificateTest, ATextOfManyCertificatesIsImportedWithoutParsingAllOfThem)
 {
-    // The file's first block is no certificate, then one certificate and many of another. Every
-    // certificate parsed would take some 2 KiB each, about 70 MiB here; the import must do in
-    // a child whose data may grow by far less than that, and store the first certificate.
+    // The text's first block is no certificate, then one certificate and many of another (some
+    // 18 MiB: a file that large is refused unread). Every certificate parsed would take some
+    // 2 KiB, about 70 MiB here; the import must do in a child whose data may grow by far less
+    // than that, and store the first certificate.
     constexpr int COPIES = 30000;
     constexpr rlim_t DATA_GROWTH = 48 * 1024 * 1024;
     const OpenSslPtr<X509> other = makeCertificate("Other");
@@ -290,15 +294,12 @@ TEST_F(CertificateTest, AFileOfManyCertificatesIsImportedWithoutParsingAllOfThem
     for (int copy = 0; copy < COPIES; ++copy) {
         content += otherPem;
     }
-    writeTextFile(path("many.pem"), content);
-    content.clear();
-    content.shrink_to_fit();
 
     const auto importWithLimitedData = [&] {
         const rlim_t limit = dataSegmentSize() + DATA_GROWTH;
         const rlimit data{limit, limit};
         setrlimit(RLIMIT_DATA, &data);
-        _exit(importCertificate(bytesOf("many"), path("many.pem"), true) == CKR_OK ? 0 : 1);
+        _exit(importCertificate(bytesOf("many"), content, false) == CKR_OK ? 0 : 1);
     };
     EXPECT_EXIT(importWithLimitedData(), ::testing::ExitedWithCode(0), "");
 
@@ -374,13 +375,41 @@ TEST_F(CertificateTest, AFileImportLogsTheIdAsTextOrAsHex)
     EXPECT_EQ(importCertificate(bytesOf("cert-1"), missing, true), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
     EXPECT_EQ(importCertificate({0x00, 0xAB, 'a'}, missing, true), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
     EXPECT_EQ(err, "Failed to read PEM file.");
-    ASSERT_EQ(log.records().size(), 4u);
-    EXPECT_EQ(log.records()[0],
-              (RecordingLogTarget::Record{30, "Importing certificate from " + missing + " to id cert-1"}));
-    EXPECT_EQ(log.records()[2],
-              (RecordingLogTarget::Record{30, "Importing certificate from " + missing + " to id 00ab61"}));
-    EXPECT_EQ(log.records()[3].first, 40);
+    std::string fileError;
+    errorToStr(MBEDTLS_ERR_PK_FILE_IO_ERROR, fileError);
+    const RecordingLogTarget::Record unreadable{40, "Cannot read certificate file " + missing +
+                                                        ": No such file or directory"};
+    EXPECT_EQ(log.records(), (Records{{30, "Importing certificate from " + missing + " to id cert-1"},
+                                      unreadable,
+                                      {40, fileError},
+                                      {30, "Importing certificate from " + missing + " to id 00ab61"},
+                                      unreadable,
+                                      {40, fileError}}));
 }
+
+class HostileCertificateFileTest : public CertificateTest, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileCertificateFileTest, ACertificateFileThatIsNoRegularFileOfSaneSizeIsRefusedAtOnce)
+{
+    const std::string file =
+        makeHostileFile(GetParam(), token.token().dir(), "certificate.pem", MAX_CERTIFICATE_FILE_SIZE);
+    FaultInjectingFunctionList calls;
+    const auto result = resultWithin([&] { return importCertificate(bytesOf("cert-1"), file, true); });
+    ASSERT_TRUE(result.has_value()) << "no answer within " << CALL_LIMIT.count() << " s";
+    EXPECT_EQ(*result, static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    EXPECT_EQ(err, "Failed to read PEM file.");
+    // A directory once said that memory ran out.
+    std::string fileError;
+    errorToStr(MBEDTLS_ERR_PK_FILE_IO_ERROR, fileError);
+    EXPECT_EQ(log.records(), (Records{{30, "Importing certificate from " + file + " to id cert-1"},
+                                      {40, "Cannot read certificate file " + file + ": " +
+                                               refusalOf(GetParam(), MAX_CERTIFICATE_FILE_SIZE)},
+                                      {40, fileError}}));
+    EXPECT_EQ(calls.calls("C_Initialize"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileCertificateFileTest, ::testing::ValuesIn(HOSTILE_FILES),
+                         [](const ::testing::TestParamInfo<HostileFile>& test) { return nameOf(test.param); });
 
 struct ImportFault {
     const char* function;

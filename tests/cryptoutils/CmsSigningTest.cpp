@@ -1,6 +1,9 @@
+#include "BoundedCall.h"
 #include "CmsSignFlags.h"
 #include "CmsTestToken.h"
 #include "CommandLineTool.h"
+#include "HostileFiles.h"
+#include "InputFileLimits.h"
 #include "ScopedEnvironment.h"
 #include "TokenUri.h"
 #include "vokt.h"
@@ -280,6 +283,27 @@ TEST_F(CmsSigningTest, AMissingInputFileIsReported)
     EXPECT_EQ(sign(true, false, false), static_cast<CK_RV>(CKR_FUNCTION_FAILED));
     expectFailureWithoutOutput("Failed to open input file.");
 }
+
+class HostileInputFileTest : public CmsSigningTest, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileInputFileTest, AnInputThatIsNoRegularFileOfSaneSizeIsRefusedAtOnce)
+{
+    input = makeHostileFile(GetParam(), fixture.directory.path().string(), "input", MAX_DOCUMENT_FILE_SIZE);
+    // Detached: a regression that reads /dev/zero digests it without end, but keeps no copy.
+    const auto result = resultWithin([this] { return sign(true, true, false); });
+    ASSERT_TRUE(result.has_value()) << "no answer within " << CALL_LIMIT.count() << " s";
+    EXPECT_EQ(*result, static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    expectFailureWithoutOutput("Failed to open input file.");
+    const RecordingLogTarget::Record unreadable{40, "Cannot read input file " + input + ": " +
+                                                        refusalOf(GetParam(), MAX_DOCUMENT_FILE_SIZE)};
+    const auto found = std::find(log.records().begin(), log.records().end(), unreadable);
+    ASSERT_NE(found, log.records().end());
+    ASSERT_NE(found + 1, log.records().end());
+    EXPECT_EQ(*(found + 1), (RecordingLogTarget::Record{40, "Failed to open input file."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileInputFileTest, ::testing::ValuesIn(HOSTILE_FILES),
+                         [](const ::testing::TestParamInfo<HostileFile>& test) { return nameOf(test.param); });
 
 TEST_F(CmsSigningTest, AnOutputFolderThatDoesNotExistIsReported)
 {

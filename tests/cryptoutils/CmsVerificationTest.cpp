@@ -1,4 +1,7 @@
+#include "BoundedCall.h"
 #include "CommandLineTool.h"
+#include "HostileFiles.h"
+#include "InputFileLimits.h"
 #include "RecordingLogTarget.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -200,6 +204,70 @@ TEST_F(CmsVerificationTest, UnreadableInputsAreReported)
     EXPECT_EQ(log.records()[0].second.rfind("Error loading file " + missingCa + "\n", 0), 0u)
         << log.records()[0].second;
 }
+
+enum class VerificationInput { CaFile, SignatureFile, DataFile };
+
+const char* nameOf(VerificationInput input)
+{
+    switch (input) {
+    case VerificationInput::CaFile:
+        return "CaFile";
+    case VerificationInput::SignatureFile:
+        return "SignatureFile";
+    case VerificationInput::DataFile:
+        return "DataFile";
+    }
+    return "Unknown";
+}
+
+class HostileVerificationFileTest : public CmsVerificationTest,
+                                    public ::testing::WithParamInterface<std::tuple<VerificationInput, HostileFile>> {};
+
+TEST_P(HostileVerificationFileTest, AnInputThatIsNoRegularFileOfSaneSizeIsRefusedAtOnce)
+{
+    const auto [input, kind] = GetParam();
+    signWithOpenSsl(signer, {"-binary", "-outform", "DER"});
+    const std::size_t bound = input == VerificationInput::CaFile ? MAX_CA_FILE_SIZE : MAX_DOCUMENT_FILE_SIZE;
+    const std::string hostile = makeHostileFile(kind, directory.path().string(), "hostile", bound);
+    std::string ca = caFile;
+    std::string signature = signatureFile;
+    std::string data = dataFile;
+    (input == VerificationInput::CaFile ? ca : input == VerificationInput::SignatureFile ? signature : data) = hostile;
+
+    const auto result =
+        resultWithin([&] { return crypto.rvCMSVerify(err, ca, signature, data, signers, true, false); });
+    ASSERT_TRUE(result.has_value()) << "no answer within " << CALL_LIMIT.count() << " s";
+    EXPECT_EQ(*result, static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    const std::string refusal = hostile + ": " + refusalOf(kind, bound);
+    ASSERT_FALSE(log.records().empty());
+    switch (input) {
+    case VerificationInput::CaFile:
+        EXPECT_EQ(err, "Failed to load CA certificates.");
+        EXPECT_EQ(log.records().back().first, 30);
+        EXPECT_EQ(log.records().back().second.rfind(
+                      "Error loading file " + hostile + "\nCannot read CA file " + refusal + "\n", 0),
+                  0u)
+            << log.records().back().second;
+        break;
+    case VerificationInput::SignatureFile:
+        EXPECT_EQ(err, "Failed to open signature file.");
+        EXPECT_EQ(log.records()[0], (RecordingLogTarget::Record{40, "Cannot read signature file " + refusal}));
+        break;
+    case VerificationInput::DataFile:
+        EXPECT_EQ(err, "Detached signature found but could not open detached file data.");
+        EXPECT_EQ(log.records()[0], (RecordingLogTarget::Record{40, "Cannot read data file " + refusal}));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileVerificationFileTest,
+                         ::testing::Combine(::testing::Values(VerificationInput::CaFile,
+                                                              VerificationInput::SignatureFile,
+                                                              VerificationInput::DataFile),
+                                            ::testing::ValuesIn(HOSTILE_FILES)),
+                         [](const ::testing::TestParamInfo<std::tuple<VerificationInput, HostileFile>>& test) {
+                             return std::string(nameOf(std::get<0>(test.param))) + nameOf(std::get<1>(test.param));
+                         });
 
 TEST_F(CmsVerificationTest, ASignerFromAnotherCaIsRefusedEvenWhenTheSystemTrustsThatCa)
 {

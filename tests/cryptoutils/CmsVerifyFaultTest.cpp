@@ -35,10 +35,10 @@ std::string base64Lines(const std::string& bytes)
     return lines;
 }
 
-// A binary multipart/signed message over SIGNED_TEXT whose list of digest algorithms names one
+// A detached binary signature (DER) over SIGNED_TEXT whose list of digest algorithms names one
 // that OpenSSL does not know, while the signer's own digest and signed attributes are intact:
 // the signer verifies, and only the digesting of the content fails.
-std::string smimeWithUnknownDigest(X509* certificate, EVP_PKEY* key)
+std::string derWithUnknownDigest(X509* certificate, EVP_PKEY* key)
 {
     const BioPtr content(BIO_new_mem_buf(SIGNED_TEXT.data(), static_cast<int>(SIGNED_TEXT.size())));
     const CmsPtr cms(CMS_sign(certificate, key, nullptr, content.get(), CMS_DETACHED | CMS_BINARY));
@@ -52,7 +52,12 @@ std::string smimeWithUnknownDigest(X509* certificate, EVP_PKEY* key)
     const std::size_t position = der.find(SHA256_OID);
     EXPECT_NE(position, std::string::npos);
     der.replace(position, SHA256_OID.size(), UNKNOWN_DIGEST_OID);
+    return der;
+}
 
+// The same signature in a binary multipart/signed message with its content.
+std::string smimeWithUnknownDigest(X509* certificate, EVP_PKEY* key)
+{
     return "MIME-Version: 1.0\n"
            "Content-Type: multipart/signed; protocol=\"application/pkcs7-signature\"; micalg=\"sha-256\"; "
            "boundary=\"----SIGNED\"\n\n"
@@ -61,10 +66,12 @@ std::string smimeWithUnknownDigest(X509* certificate, EVP_PKEY* key)
            "------SIGNED\n"
            "Content-Type: application/pkcs7-signature; name=\"smime.p7s\"\n"
            "Content-Transfer-Encoding: base64\n\n" +
-           base64Lines(der) + "------SIGNED--\n";
+           base64Lines(derWithUnknownDigest(certificate, key)) + "------SIGNED--\n";
 }
 
-TEST(CmsVerifyFaultTest, AnSmimeContentWhoseDigestIsUnknownFailsAndIsReleased)
+// The content comes from the S/MIME message itself, or from a data file beside a DER signature;
+// either way OpenSSL holds it in memory, which it must release when the digesting cannot start.
+TEST(CmsVerifyFaultTest, ContentWhoseDigestIsUnknownFailsAndIsReleased)
 {
     const vantorel::testing::TemporaryDirectory directory("cms-verify-fault");
     const OpenSslPtr<EVP_PKEY> key = makeEcKey();
@@ -72,21 +79,27 @@ TEST(CmsVerifyFaultTest, AnSmimeContentWhoseDigestIsUnknownFailsAndIsReleased)
         issueCertificate({commonNameOnly("Unknown Digest Signer"), 7, false}, key.get(), nullptr, key.get());
     const std::string caFile = (directory.path() / "ca.pem").string();
     writeTextFile(caFile, certificatePem(certificate.get()));
-    const std::string signatureFile = (directory.path() / "signature.eml").string();
-    writeTextFile(signatureFile, smimeWithUnknownDigest(certificate.get(), key.get()));
+    const std::string dataFile = (directory.path() / "data.txt").string();
+    writeTextFile(dataFile, SIGNED_TEXT);
 
-    RecordingLogTarget log;
-    CCryptoUtils crypto{&log};
-    std::string err;
-    std::vector<CCertificate> signers;
-    EXPECT_EQ(crypto.rvCMSVerify(err, caFile, signatureFile, std::string(), signers, true, false),
-              static_cast<CK_RV>(CKR_FUNCTION_FAILED));
-    EXPECT_EQ(err, "Invalid signature.");
-    ASSERT_EQ(signers.size(), 1u);
-    EXPECT_EQ(signers[0].subject.commonName, "Unknown Digest Signer");
-    ASSERT_FALSE(log.records().empty());
-    EXPECT_NE(log.records().back().second.find("unknown digest algorithm"), std::string::npos)
-        << log.records().back().second;
+    for (const bool smime : {true, false}) {
+        SCOPED_TRACE(smime ? "S/MIME" : "DER and data file");
+        const std::string signatureFile = (directory.path() / "signature").string();
+        writeTextFile(signatureFile, smime ? smimeWithUnknownDigest(certificate.get(), key.get())
+                                           : derWithUnknownDigest(certificate.get(), key.get()));
+        RecordingLogTarget log;
+        CCryptoUtils crypto{&log};
+        std::string err;
+        std::vector<CCertificate> signers;
+        EXPECT_EQ(crypto.rvCMSVerify(err, caFile, signatureFile, dataFile, signers, true, false),
+                  static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+        EXPECT_EQ(err, "Invalid signature.");
+        ASSERT_EQ(signers.size(), 1u);
+        EXPECT_EQ(signers[0].subject.commonName, "Unknown Digest Signer");
+        ASSERT_FALSE(log.records().empty());
+        EXPECT_NE(log.records().back().second.find("unknown digest algorithm"), std::string::npos)
+            << log.records().back().second;
+    }
 }
 
 }  // namespace

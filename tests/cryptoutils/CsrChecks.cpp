@@ -48,6 +48,11 @@ const std::vector<std::string> NOT_UTF8_SUBJECTS = {
     "CN=\x80", "CN=M\xC3", "CN=\xC0\xAF", "CN=\xED\xA0\x80", "CN=\xF4\x90\x80\x80", "CN=\xFF",
 };
 
+const std::vector<std::string> SUBJECTS_WITH_ZERO_BYTE = {
+    std::string("CN=alice\0,O=Mallory Corp", 24),
+    std::string("\0CN=x", 5),
+};
+
 CsrFacts inspectCsr(const std::string& csrPem)
 {
     const auto bio = memoryBio(csrPem);

@@ -23,3 +23,6 @@ bool samePublicKey(const std::string& firstPem, const std::string& secondPem);
 // Subjects that are not UTF-8: a stray continuation byte, a cut sequence, an overlong form, a
 // UTF-16 surrogate, a code point past U+10FFFF and a byte that UTF-8 never uses.
 extern const std::vector<std::string> NOT_UTF8_SUBJECTS;
+
+// Subjects with a zero byte at the start and in the middle, which a C string would cut short.
+extern const std::vector<std::string> SUBJECTS_WITH_ZERO_BYTE;

@@ -1,4 +1,7 @@
+#include "BoundedCall.h"
 #include "FaultInjectingFunctionList.h"
+#include "HostileFiles.h"
+#include "InputFileLimits.h"
 #include "MpiAttribute.h"
 #include "RecordingLogTarget.h"
 #include "TestPki.h"
@@ -18,7 +21,7 @@
 
 #include <cstddef>
 #include <ostream>
-#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -156,12 +159,9 @@ std::string paddedKeyFile(const std::string& pem, std::size_t size)
     return pem + std::string(size - pem.size(), '\n');
 }
 
-constexpr std::size_t MEBIBYTE = 1024 * 1024;
-
 struct KeyFileSize {
     const char* name;
     std::size_t size;
-    bool throughPipe;
     CK_RV expected;
 };
 
@@ -170,56 +170,66 @@ void PrintTo(const KeyFileSize& fileSize, std::ostream* out)
     *out << fileSize.name << " (" << fileSize.size << " bytes)";
 }
 
-class KeyFileSizeTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<KeyFileSize> {
-protected:
-    CK_RV importFile(const std::string& keyPath)
-    {
-        return crypto.rvImportPrivateKey(err, "", token.pin(), token.slot(), "imported", id, keyPath);
-    }
-};
+class KeyFileSizeTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<KeyFileSize> {};
 
 TEST_P(KeyFileSizeTest, AKeyFileFarLargerThanAnyKeyIsRefusedUnread)
 {
     const KeyFileSize& file = GetParam();
-    const std::string content = paddedKeyFile(pkcs8PrivateKeyPem(key.get()), file.size);
+    writeTextFile(path("key.pem"), paddedKeyFile(pkcs8PrivateKeyPem(key.get()), file.size));
     FaultInjectingFunctionList calls;
-    CK_RV result = CKR_GENERAL_ERROR;
-    if (file.throughPipe) {
-        int ends[2] = {-1, -1};
-        ASSERT_EQ(pipe(ends), 0);
-        std::thread writer([&] {
-            for (std::size_t written = 0; written < content.size();) {
-                const ssize_t count = write(ends[1], content.data() + written, content.size() - written);
-                if (count <= 0) {
-                    break;
-                }
-                written += static_cast<std::size_t>(count);
-            }
-            close(ends[1]);
-        });
-        result = importFile("/proc/self/fd/" + std::to_string(ends[0]));
-        writer.join();
-        close(ends[0]);
-    } else {
-        writeTextFile(path("key.pem"), content);
-        result = importFile(path("key.pem"));
-    }
-    EXPECT_EQ(result, file.expected) << err;
+    EXPECT_EQ(crypto.rvImportPrivateKey(err, "", token.pin(), token.slot(), "imported", id, path("key.pem")),
+              file.expected)
+        << err;
     if (file.expected != CKR_OK) {
         EXPECT_EQ(err, "Failed to read key from file.");
         EXPECT_EQ(calls.calls("C_Initialize"), 0u);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, KeyFileSizeTest,
-                         ::testing::Values(KeyFileSize{"TwoMebibytes", 2 * MEBIBYTE, false, CKR_FUNCTION_FAILED},
-                                           KeyFileSize{"OneByteOverTheLimit", MEBIBYTE + 1, false, CKR_FUNCTION_FAILED},
-                                           KeyFileSize{"AtTheLimit", MEBIBYTE, false, CKR_OK},
-                                           KeyFileSize{"PipeOverTheLimit", MEBIBYTE + 1, true, CKR_FUNCTION_FAILED},
-                                           KeyFileSize{"PipeAtTheLimit", MEBIBYTE, true, CKR_OK}),
-                         [](const ::testing::TestParamInfo<KeyFileSize>& test) {
-                             return std::string(test.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, KeyFileSizeTest,
+    ::testing::Values(KeyFileSize{"TwoMebibytes", 2 * MAX_KEY_FILE_SIZE, CKR_FUNCTION_FAILED},
+                      KeyFileSize{"OneByteOverTheLimit", MAX_KEY_FILE_SIZE + 1, CKR_FUNCTION_FAILED},
+                      KeyFileSize{"AtTheLimit", MAX_KEY_FILE_SIZE, CKR_OK}),
+    [](const ::testing::TestParamInfo<KeyFileSize>& test) { return std::string(test.param.name); });
+
+class HostileKeyFileTest : public PrivateKeyImportTest, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileKeyFileTest, AKeyFileThatIsNoRegularFileOfSaneSizeIsRefusedAtOnce)
+{
+    const std::string keyPath = makeHostileFile(GetParam(), token.token().dir(), "key.pem", MAX_KEY_FILE_SIZE);
+    FaultInjectingFunctionList calls;
+    const auto result = resultWithin(
+        [&] { return crypto.rvImportPrivateKey(err, "", token.pin(), token.slot(), "imported", id, keyPath); });
+    ASSERT_TRUE(result.has_value()) << "no answer within " << CALL_LIMIT.count() << " s";
+    EXPECT_EQ(*result, static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    EXPECT_EQ(err, "Failed to read key from file.");
+    EXPECT_EQ(log.records(),
+              (Records{{30, "Importing private key from " + keyPath + " to id key-1"},
+                       {40, "Cannot read key file " + keyPath + ": " + refusalOf(GetParam(), MAX_KEY_FILE_SIZE)}}));
+    EXPECT_EQ(calls.calls("C_Initialize"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileKeyFileTest, ::testing::ValuesIn(HOSTILE_FILES),
+                         [](const ::testing::TestParamInfo<HostileFile>& test) { return nameOf(test.param); });
+
+TEST_F(PrivateKeyImportTest, AKeyThroughAPipeIsRefusedThoughWhole)
+{
+    const std::string pem = pkcs8PrivateKeyPem(key.get());
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe(ends), 0);
+    // The key fits the pipe's buffer: it is all there, and the writing end is closed.
+    ASSERT_EQ(write(ends[1], pem.data(), pem.size()), static_cast<ssize_t>(pem.size()));
+    close(ends[1]);
+    const std::string pipePath = "/proc/self/fd/" + std::to_string(ends[0]);
+    EXPECT_EQ(crypto.rvImportPrivateKey(err, "", token.pin(), token.slot(), "imported", id, pipePath),
+              static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+    close(ends[0]);
+    EXPECT_EQ(err, "Failed to read key from file.");
+    ASSERT_EQ(log.records().size(), 2u);
+    EXPECT_EQ(log.records()[1],
+              (RecordingLogTarget::Record{40, "Cannot read key file " + pipePath + ": not a regular file"}));
+}
 
 // The key with one Base64 character of its body changed. Character 60 lies in the modulus of a
 // 2048-bit key in each form below (in an encrypted key, in the cipher block that decrypts to
@@ -278,7 +288,45 @@ TEST_F(PrivateKeyImportTest, AFileThatCannotBeOpenedIsReported)
               static_cast<CK_RV>(CKR_FUNCTION_FAILED));
     EXPECT_EQ(err, "Failed to read key from file.");
     // A non-printable id is logged in hexadecimal.
-    EXPECT_EQ(log.records(), (Records{{30, "Importing private key from " + path("missing.pem") + " to id 016b"}}));
+    EXPECT_EQ(log.records(),
+              (Records{{30, "Importing private key from " + path("missing.pem") + " to id 016b"},
+                       {40, "Cannot read key file " + path("missing.pem") + ": No such file or directory"}}));
+}
+
+TEST_F(PrivateKeyImportTest, AKeyThatAsksForEndlessKeyDerivationIsRefusedBeforeItStarts)
+{
+    const std::string password = "key password";
+    std::string textRefused;
+    errorToStr(MBEDTLS_ERR_PK_KEY_INVALID_FORMAT, textRefused);
+    for (const Pkcs8Encryption encryption : {Pkcs8Encryption::Pbes2, Pkcs8Encryption::Pkcs12Pbe}) {
+        const std::string pem =
+            pemOf(withIterationCount(encryptedPkcs8Der(key.get(), password, encryption), 0x7FFFFFFF),
+                  "ENCRYPTED PRIVATE KEY");
+        writeTextFile(path("endless.pem"), pem);
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(encryption == Pkcs8Encryption::Pbes2 ? "PBES2" : "PKCS#12 PBE") +
+                         (fromFile ? " file" : " text"));
+            // Before the check, each of these ran for some 25 minutes; the call owns what it uses.
+            const auto attempt = resultWithin([fromFile, password, pem, keyPath = path("endless.pem"),
+                                               pin = token.pin(), slot = token.slot()] {
+                RecordingLogTarget ownLog;
+                CCryptoUtils own(&ownLog);
+                std::string ownErr;
+                const CK_RV result =
+                    fromFile ? own.rvImportPrivateKey(ownErr, password, pin, slot, "imported", "key-1", keyPath)
+                             : own.rvImportPrivateKeyPEM(ownErr, password, pin, slot, "imported", "key-1", pem.c_str());
+                return std::make_tuple(result, ownErr, ownLog.records());
+            });
+            ASSERT_TRUE(attempt.has_value()) << "still deriving the key after " << CALL_LIMIT.count() << " s";
+            const auto& [result, ownErr, records] = *attempt;
+            EXPECT_EQ(result, static_cast<CK_RV>(CKR_FUNCTION_FAILED));
+            EXPECT_EQ(ownErr, "Failed to read key from file.");
+            ASSERT_FALSE(records.empty());
+            EXPECT_EQ(records.back(), (RecordingLogTarget::Record{40, textRefused}));
+        }
+    }
+    openSession();
+    EXPECT_TRUE(objects(CKO_PRIVATE_KEY).empty());
 }
 
 TEST_F(PrivateKeyImportTest, AKeyOtherThanRsaIsRefusedBeforeAnyTokenCall)

@@ -1,3 +1,4 @@
+#include "BoundedCall.h"
 #include "CsrChecks.h"
 #include "MbedTlsOwners.h"
 #include "OpenSslDeleter.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -48,6 +50,12 @@ public:
     // Encrypted PKCS#8 with 3DES, which mbed TLS 2.28 reads (it does not read the AES default).
     std::string encryptedPkcs8() const { return pkcs8PrivateKeyPem(m_key.get(), PASSWORD); }
     std::string publicPem() const { return publicKeyPem(m_key.get()); }
+    // Encrypted PKCS#8 naming an iteration count of 0x7FFFFFFF, as DER or PEM.
+    std::string endlessDerivation(Pkcs8Encryption encryption, bool pem) const
+    {
+        const std::string der = withIterationCount(encryptedPkcs8Der(m_key.get(), PASSWORD, encryption), 0x7FFFFFFF);
+        return pem ? pemOf(der, "ENCRYPTED PRIVATE KEY") : der;
+    }
 
 private:
     Pkey m_key;
@@ -236,6 +244,52 @@ TEST_F(SoftwareCsrTest, ASubjectThatIsNotUtf8IsRejectedLikeAnyRejectedSubject)
     const std::string subject = "CN=M\u00E4e \u0160ahh \U0001D11E";
     ASSERT_TRUE(crypto.bGenerateCSRFromPEMKey(subject, csrPem, s_keys->pkcs8(), ""));
     EXPECT_TRUE(inspectCsr(csrPem).selfSignatureVerifies);
+}
+
+TEST_F(SoftwareCsrTest, ASubjectWithAZeroByteIsRefusedNotCutShort)
+{
+    const std::string rejected = "Failed to set csr subject name: " + std::to_string(MBEDTLS_ERR_X509_INVALID_NAME);
+    std::string invalidName;
+    errorToStr(MBEDTLS_ERR_X509_INVALID_NAME, invalidName);
+    Records expected;
+    for (const std::string& subject : SUBJECTS_WITH_ZERO_BYTE) {
+        SCOPED_TRACE(::testing::PrintToString(subject));
+        csrPem = "untouched";
+        EXPECT_FALSE(crypto.bGenerateCSRFromPEMKey(subject, csrPem, s_keys->pkcs8(), ""));
+        EXPECT_EQ(csrPem, "untouched");
+
+        std::string keyPem = "an earlier key";
+        EXPECT_FALSE(crypto.bGenerateCSR(subject, csrPem, keyPem));
+        EXPECT_TRUE(csrPem.empty());
+        EXPECT_TRUE(keyPem.empty());
+        expected.insert(expected.end(), {{40, rejected}, {40, rejected}, {40, invalidName}});
+    }
+    EXPECT_EQ(log.records(), expected);
+}
+
+TEST_F(SoftwareCsrTest, AKeyThatAsksForEndlessKeyDerivationIsRefusedBeforeItStarts)
+{
+    const std::pair<const char*, std::string> keys[] = {
+        {"PBES2 PEM", s_keys->endlessDerivation(Pkcs8Encryption::Pbes2, true)},
+        {"PBES2 DER", s_keys->endlessDerivation(Pkcs8Encryption::Pbes2, false)},
+        {"PKCS#12 PBE PEM", s_keys->endlessDerivation(Pkcs8Encryption::Pkcs12Pbe, true)},
+    };
+    for (const auto& [name, keyText] : keys) {
+        SCOPED_TRACE(name);
+        // Before the check, each of these ran for some 25 minutes.
+        const auto attempt = resultWithin([keyText = keyText] {
+            RecordingLogTarget ownLog;
+            CCryptoUtils own(&ownLog);
+            std::string request = "untouched";
+            const bool made = own.bGenerateCSRFromPEMKey(SUBJECT, request, keyText, PASSWORD);
+            return std::make_tuple(made, request, ownLog.records());
+        });
+        ASSERT_TRUE(attempt.has_value()) << "still deriving the key after " << CALL_LIMIT.count() << " s";
+        const auto& [made, request, records] = *attempt;
+        EXPECT_FALSE(made);
+        EXPECT_EQ(request, "untouched");
+        EXPECT_TRUE(records.empty());
+    }
 }
 
 TEST_F(SoftwareCsrTest, WriteCsrReportsTheWritersFailures)

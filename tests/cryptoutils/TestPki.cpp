@@ -139,6 +139,74 @@ std::string pkcs8PrivateKeyPem(EVP_PKEY* key, const std::string& password)
     return memoryText(bio.get());
 }
 
+std::string encryptedPkcs8Der(EVP_PKEY* key, const std::string& password, Pkcs8Encryption encryption)
+{
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    const int length = static_cast<int>(password.size());
+    const int written =
+        encryption == Pkcs8Encryption::Pbes2
+            ? i2d_PKCS8PrivateKey_bio(bio.get(), key, EVP_des_ede3_cbc(), password.data(), length, nullptr, nullptr)
+            : i2d_PKCS8PrivateKey_nid_bio(bio.get(), key, NID_pbe_WithSHA1And3_Key_TripleDES_CBC, password.data(),
+                                          length, nullptr, nullptr);
+    check(written == 1, "encrypted PKCS#8 DER");
+    return memoryText(bio.get());
+}
+
+namespace {
+
+template <typename Parameters>
+using ParametersPtr = std::unique_ptr<Parameters, void (*)(Parameters*)>;
+
+// Replaces a parameter sequence by the same one with its iteration count changed.
+template <typename Parameters>
+void setIterations(const ASN1_ITEM* item, void (*free)(Parameters*), ASN1_TYPE*& parameter,
+                   ASN1_INTEGER* Parameters::*iterations, long count)
+{
+    const ParametersPtr<Parameters> decoded(static_cast<Parameters*>(ASN1_TYPE_unpack_sequence(item, parameter)), free);
+    check(decoded != nullptr, "PBE parameters");
+    check(ASN1_INTEGER_set(decoded.get()->*iterations, count) == 1 &&
+              ASN1_TYPE_pack_sequence(item, decoded.get(), &parameter) != nullptr,
+          "iteration count");
+}
+
+}  // namespace
+
+std::string withIterationCount(const std::string& encryptedDer, long iterations)
+{
+    const auto* cursor = reinterpret_cast<const unsigned char*>(encryptedDer.data());
+    const std::unique_ptr<X509_SIG, void (*)(X509_SIG*)> info(
+        d2i_X509_SIG(nullptr, &cursor, static_cast<long>(encryptedDer.size())), X509_SIG_free);
+    check(info != nullptr, "encrypted PKCS#8 DER");
+    X509_ALGOR* algorithm = nullptr;
+    X509_SIG_getm(info.get(), &algorithm, nullptr);
+    if (OBJ_obj2nid(algorithm->algorithm) == NID_pbes2) {
+        const ParametersPtr<PBE2PARAM> pbes2(
+            static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)),
+            PBE2PARAM_free);
+        check(pbes2 != nullptr, "PBES2 parameters");
+        setIterations(ASN1_ITEM_rptr(PBKDF2PARAM), PBKDF2PARAM_free, pbes2->keyfunc->parameter, &PBKDF2PARAM::iter,
+                      iterations);
+        check(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), pbes2.get(), &algorithm->parameter) != nullptr,
+              "PBES2 parameters");
+    } else {
+        setIterations(ASN1_ITEM_rptr(PBEPARAM), PBEPARAM_free, algorithm->parameter, &PBEPARAM::iter, iterations);
+    }
+    unsigned char* der = nullptr;
+    const int length = i2d_X509_SIG(info.get(), &der);
+    check(length > 0, "encrypted PKCS#8 DER");
+    const OpenSslPtr<unsigned char> owner(der);
+    return std::string(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+}
+
+std::string pemOf(const std::string& der, const char* label)
+{
+    const OpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    check(PEM_write_bio(bio.get(), label, "", reinterpret_cast<const unsigned char*>(der.data()),
+                        static_cast<long>(der.size())) > 0,
+          "PEM");
+    return memoryText(bio.get());
+}
+
 std::string memoryText(BIO* bio)
 {
     char* data = nullptr;

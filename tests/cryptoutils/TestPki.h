@@ -38,6 +38,18 @@ std::string traditionalPrivateKeyPem(EVP_PKEY* key, const std::string& password 
 // that mbed TLS 2.28 reads (it does not read OpenSSL 3's AES default).
 std::string pkcs8PrivateKeyPem(EVP_PKEY* key, const std::string& password = std::string());
 std::string publicKeyPem(EVP_PKEY* key);
+
+// The two encryptions of PKCS#8 keys that mbed TLS 2.28 reads, with 3DES: PBES2 (PBKDF2) and
+// PKCS#12 PBE.
+enum class Pkcs8Encryption { Pbes2, Pkcs12Pbe };
+// Encrypted PKCS#8 DER with OpenSSL's iteration count (2048).
+std::string encryptedPkcs8Der(EVP_PKEY* key, const std::string& password, Pkcs8Encryption encryption);
+// The same encrypted key naming another iteration count. The key stays encrypted under the
+// original count: whatever derives a key with the new one finds a wrong password, but only after
+// running every iteration.
+std::string withIterationCount(const std::string& encryptedDer, long iterations);
+// DER as PEM under label ("ENCRYPTED PRIVATE KEY", say).
+std::string pemOf(const std::string& der, const char* label);
 // What was written into a memory BIO.
 std::string memoryText(BIO* bio);
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using vantorel::testing::FaultInjectingFunctionList;
@@ -233,6 +235,37 @@ TEST_F(TokenCsrSlotTest, ASubjectThatIsNotUtf8IsASigningFailure)
     // The pair made for the refused request goes again.
     const Inspection inspect(*this);
     EXPECT_TRUE(findById(inspect.session(), CKO_PRIVATE_KEY, fresh).empty());
+}
+
+TEST_F(TokenCsrSlotTest, ASubjectWithAZeroByteIsASigningFailureNotARequestCutShort)
+{
+    token.token().generateEcKey("ec", "prime256v1", "01");
+    unsigned char fresh = 0x10;
+    for (const std::string& subject : SUBJECTS_WITH_ZERO_BYTE) {
+        SCOPED_TRACE(::testing::PrintToString(subject));
+        Bytes existing = {0x01};
+        std::string csrPem = "earlier";
+        EXPECT_EQ(crypto.rvGenerateCSRHSMWithExistingKey(slot, subject, existing.data(), existing.size(), token.pin(),
+                                                         err, csrPem, KEY_EXT_DIGITAL_SIGNATURE),
+                  CKR_FUNCTION_FAILED);
+        EXPECT_EQ(err, "Failed to sign the CSR.");
+        EXPECT_TRUE(csrPem.empty());
+
+        Bytes id = {fresh++};
+        csrPem = "earlier";
+        EXPECT_EQ(
+            crypto.rvGenerateCSRHSM(slot, 1024, subject, "enrolment", id.data(), id.size(), token.pin(), err, csrPem),
+            CKR_FUNCTION_FAILED);
+        EXPECT_EQ(err, "Failed to sign the CSR.");
+        EXPECT_TRUE(csrPem.empty());
+        // The pair made for the refused request goes again.
+        const Inspection inspect(*this);
+        EXPECT_TRUE(findById(inspect.session(), CKO_PRIVATE_KEY, id).empty());
+        EXPECT_TRUE(findById(inspect.session(), CKO_PUBLIC_KEY, id).empty());
+    }
+    const RecordingLogTarget::Record rejected{40, "Failed to set csr subject name: " +
+                                                      std::to_string(MBEDTLS_ERR_X509_INVALID_NAME)};
+    EXPECT_EQ(std::count(log.records().begin(), log.records().end(), rejected), 4);
 }
 
 TEST_F(TokenCsrSlotTest, TheSecondSessionOfANewPairMustOpenBeforeAnythingIsGenerated)

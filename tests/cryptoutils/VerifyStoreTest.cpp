@@ -1,3 +1,5 @@
+#include "BoundedCall.h"
+#include "HostileFiles.h"
 #include "TemporaryDirectory.h"
 #include "TestPki.h"
 #include "cryptoutils.h"
@@ -5,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+
+#include <utility>
 
 namespace {
 
@@ -39,7 +43,21 @@ TEST_F(VerifyStoreTest, AMissingCaFileGivesNoStoreAndSaysWhichFile)
 {
     const std::string missing = path("missing.pem");
     EXPECT_EQ(setup_verify(messages.get(), missing.c_str(), nullptr, 0, 1), nullptr);
-    EXPECT_EQ(memoryText(messages.get()), "Error loading file " + missing + "\n");
+    EXPECT_EQ(memoryText(messages.get()),
+              "Error loading file " + missing + "\nCannot read CA file " + missing + ": No such file or directory\n");
+}
+
+TEST_F(VerifyStoreTest, AFifoWithoutWriterIsNoCaFileAndNoCertificateFile)
+{
+    const std::string fifo = makeHostileFile(HostileFile::FifoWithoutWriter, directory.path().string(), "fifo", 0);
+    const auto loaded = resultWithin([fifo] {
+        STACK_OF(X509)* certificates = nullptr;
+        const OpenSslPtr<X509_STORE> store(setup_verify(nullptr, fifo.c_str(), nullptr, 0, 1));
+        return std::make_pair(store != nullptr, load_certs(nullptr, fifo.c_str(), &certificates));
+    });
+    ASSERT_TRUE(loaded.has_value()) << "no answer within " << CALL_LIMIT.count() << " s";
+    EXPECT_FALSE(loaded->first);
+    EXPECT_EQ(loaded->second, 0);
 }
 
 TEST_F(VerifyStoreTest, LoadCertsTakesEveryCertificateInFileOrder)

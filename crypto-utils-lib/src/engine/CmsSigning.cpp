@@ -2,6 +2,9 @@
 #include "cryptoutils.h"
 
 #include "CmsSignFlags.h"
+#include "InputFile.h"
+#include "InputFileLimits.h"
+#include "MemoryBio.h"
 #include "OpenSslErrorText.h"
 #include "OpenSslOwners.h"
 #include "PendingOutputFile.h"
@@ -11,6 +14,8 @@
 
 #include <openssl/engine.h>
 #include <openssl/err.h>
+
+#include <vector>
 
 namespace {
 
@@ -117,7 +122,16 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
         return fail();
     }
 
-    const BioPtr input(BIO_new_file(inputPath.c_str(), binary ? "rb" : "r"));
+    // Read through one checked descriptor, never opened by name in OpenSSL: a FIFO or a device
+    // would never end. On POSIX text and binary reading give the same bytes.
+    std::vector<unsigned char> document;
+    std::string failure;
+    BioPtr input;
+    if (bReadInputFile("input file", inputPath, MAX_DOCUMENT_FILE_SIZE, document, failure)) {
+        input = readOnlyMemoryBio(document);
+    } else {
+        logText(corvalin::LOG_LEVEL_WARNING, failure);
+    }
     if (!input) {
         logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to open input file.");
         err = "Failed to open input file.";
