@@ -2,7 +2,6 @@
 #include "cryptoutils.h"
 
 #include "CmsVerifyCallback.h"
-#include "InputFile.h"
 #include "InputFileLimits.h"
 #include "MemoryBio.h"
 #include "OpenSslErrorText.h"
@@ -94,13 +93,10 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
     // FIFO or a device would never end. On POSIX text and binary reading give the same bytes.
     std::vector<unsigned char> signatureBytes;
     std::string failure;
-    BioPtr signature;
-    if (bReadInputFile("signature file", signatureFile, MAX_DOCUMENT_FILE_SIZE, signatureBytes, failure)) {
-        signature = readOnlyMemoryBio(signatureBytes);
-    } else {
-        logText(corvalin::LOG_LEVEL_WARNING, failure);
-    }
+    const BioPtr signature =
+        readFileIntoMemoryBio("signature file", signatureFile, MAX_DOCUMENT_FILE_SIZE, signatureBytes, failure);
     if (!signature) {
+        logText(corvalin::LOG_LEVEL_WARNING, failure);
         err = "Failed to open signature file.";
         return fail();
     }
@@ -115,12 +111,12 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
     std::vector<unsigned char> detachedBytes;
     BioPtr detachedData;
     if (content == nullptr && CMS_is_detached(cms.get()) == 1) {
-        if (bReadInputFile("data file", dataFile, MAX_DOCUMENT_FILE_SIZE, detachedBytes, failure)) {
-            detachedData = verifiableContent(readOnlyMemoryBio(detachedBytes));
-        } else {
-            logText(corvalin::LOG_LEVEL_WARNING, failure);
-        }
+        detachedData = verifiableContent(
+            readFileIntoMemoryBio("data file", dataFile, MAX_DOCUMENT_FILE_SIZE, detachedBytes, failure));
         if (!detachedData) {
+            if (!failure.empty()) {
+                logText(corvalin::LOG_LEVEL_WARNING, failure);
+            }
             err = "Detached signature found but could not open detached file data.";
         }
         content = detachedData.get();

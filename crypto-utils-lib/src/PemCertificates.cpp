@@ -1,6 +1,5 @@
 #include "PemCertificates.h"
 
-#include "InputFile.h"
 #include "InputFileLimits.h"
 #include "MemoryBio.h"
 #include "OpenSslOwners.h"
@@ -48,10 +47,7 @@ int load_certs(BIO* messages, const char* file, STACK_OF(X509) * *certificates)
     // would never end.
     std::vector<unsigned char> content;
     std::string failure;
-    if (!bReadInputFile("certificate file", file, MAX_CA_FILE_SIZE, content, failure)) {
-        return 0;
-    }
-    const BioPtr input = readOnlyMemoryBio(content);
+    const BioPtr input = readFileIntoMemoryBio("certificate file", file, MAX_CA_FILE_SIZE, content, failure);
     if (!input) {
         return 0;
     }

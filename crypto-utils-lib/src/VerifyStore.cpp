@@ -1,6 +1,5 @@
 #include "VerifyStore.h"
 
-#include "InputFile.h"
 #include "InputFileLimits.h"
 #include "MemoryBio.h"
 #include "OpenSslOwners.h"
@@ -20,10 +19,7 @@ namespace {
 bool addPemFile(X509_STORE* store, const char* caFile, std::string& failure)
 {
     std::vector<unsigned char> content;
-    if (!bReadInputFile("CA file", caFile, MAX_CA_FILE_SIZE, content, failure)) {
-        return false;
-    }
-    const BioPtr input = readOnlyMemoryBio(content);
+    const BioPtr input = readFileIntoMemoryBio("CA file", caFile, MAX_CA_FILE_SIZE, content, failure);
     if (!input) {
         return false;
     }

@@ -2,7 +2,6 @@
 #include "cryptoutils.h"
 
 #include "CmsSignFlags.h"
-#include "InputFile.h"
 #include "InputFileLimits.h"
 #include "MemoryBio.h"
 #include "OpenSslErrorText.h"
@@ -126,13 +125,9 @@ CK_RV CCryptoUtils::rvCMSSign(std::string& err, const std::string& pin, unsigned
     // would never end. On POSIX text and binary reading give the same bytes.
     std::vector<unsigned char> document;
     std::string failure;
-    BioPtr input;
-    if (bReadInputFile("input file", inputPath, MAX_DOCUMENT_FILE_SIZE, document, failure)) {
-        input = readOnlyMemoryBio(document);
-    } else {
-        logText(corvalin::LOG_LEVEL_WARNING, failure);
-    }
+    const BioPtr input = readFileIntoMemoryBio("input file", inputPath, MAX_DOCUMENT_FILE_SIZE, document, failure);
     if (!input) {
+        logText(corvalin::LOG_LEVEL_WARNING, failure);
         logFormatted(corvalin::LOG_LEVEL_WARNING, "Failed to open input file.");
         err = "Failed to open input file.";
         return fail();
