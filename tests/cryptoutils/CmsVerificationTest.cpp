@@ -220,6 +220,11 @@ const char* nameOf(VerificationInput input)
     return "Unknown";
 }
 
+void PrintTo(VerificationInput input, std::ostream* out)
+{
+    *out << nameOf(input);
+}
+
 class HostileVerificationFileTest : public CmsVerificationTest,
                                     public ::testing::WithParamInterface<std::tuple<VerificationInput, HostileFile>> {};
 

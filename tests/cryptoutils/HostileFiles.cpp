@@ -23,6 +23,11 @@ const char* nameOf(HostileFile kind)
     return "Unknown";
 }
 
+void PrintTo(HostileFile kind, std::ostream* out)
+{
+    *out << nameOf(kind);
+}
+
 std::string makeHostileFile(HostileFile kind, const std::string& directory, const std::string& name, std::size_t bound)
 {
     const std::string path = directory + "/" + name;

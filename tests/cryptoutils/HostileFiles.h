@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 // Paths that a mistaken or hostile user may hand in where the token layer reads a file: none is
@@ -16,6 +17,8 @@ constexpr HostileFile HOSTILE_FILES[] = {HostileFile::FifoWithoutWriter, Hostile
                                          HostileFile::SparseOverBound};
 
 const char* nameOf(HostileFile kind);
+// A failing case names its file.
+void PrintTo(HostileFile kind, std::ostream* out);
 
 // The path of such a file, made as name in directory (/dev/zero is the device itself).
 std::string makeHostileFile(HostileFile kind, const std::string& directory, const std::string& name, std::size_t bound);
