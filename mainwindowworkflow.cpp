@@ -63,9 +63,8 @@ wxString ShownServerHost(const std::string& url)
 void CMainWindow::OnWorkerEvent(wxThreadEvent& event)
 {
     if (m_closing) {
-        // A started link waits in the gate, which refused it when the window began to close.
-        if (event.GetInt() == WORKER_URL_RECEIVED && DecidedVerdict(event) != LaunchVerdict::Started) {
-            wxLogMessage("%s", LINK_NOT_TAKEN);
+        if (event.GetInt() == WORKER_URL_RECEIVED) {
+            LogLinkNotTaken(DecidedVerdict(event));
         }
         return;
     }

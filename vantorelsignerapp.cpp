@@ -166,10 +166,7 @@ bool VantorelVaduru::PostLaunchUrl(const wxString& url, LaunchVerdict verdict)
     wxLogDebug("Url : %s", LaunchUrl::WithoutCredentials(url));
     auto* window = dynamic_cast<CMainWindow*>(GetTopWindow());
     if (window == nullptr || !window->TakesLaunchUrls()) {
-        // A started link waits in the gate, which refused it when the window began to close.
-        if (verdict != LaunchVerdict::Started) {
-            wxLogMessage("%s", LINK_NOT_TAKEN);
-        }
+        LogLinkNotTaken(verdict);
         return false;
     }
     PostDecidedLaunchUrl(*window, url, verdict);
@@ -223,7 +220,7 @@ LaunchUrlListener::LinkAnswer VantorelVaduru::AnswerLink(const std::shared_ptr<L
         const LaunchVerdict verdict = gate->AwaitTaken(
             ticket, std::chrono::duration_cast<std::chrono::milliseconds>(LaunchUrlListener::MAX_ANSWER_DELAY));
         if (verdict == LaunchVerdict::Closing) {
-            wxLogMessage("%s", LINK_NOT_TAKEN);
+            LogLinkNotTaken(verdict);
         } else if (verdict == LaunchVerdict::Busy) {
             wxLogWarning("A link was not started: the window did not take it within %ld seconds.",
                          static_cast<long>(LaunchUrlListener::MAX_ANSWER_DELAY.count()));

@@ -82,7 +82,6 @@ void LaunchUrlListener::Run()
     for (;;) {
         Clock::time_point now = Clock::now();
         m_refusals.LogIfEnded(now);
-        ReapAnswered();
 
         // A negative descriptor is left out of the poll.
         const int acceptable = now >= m_acceptPausedUntil ? m_socket.get() : -1;
@@ -195,6 +194,7 @@ void LaunchUrlListener::AnswerLink(Peer& peer)
     // Shared: the answer must be given even when no thread can be had to wait for it.
     auto deferred =
         std::make_shared<DeferredAnswer>(DeferredAnswer{std::move(peer.connection), std::move(answer.later)});
+    ReapAnswered();
     try {
         m_deferredAnswers.push_back(std::async(std::launch::async, [deferred] { deferred->Give(); }));
     } catch (const std::system_error&) {
@@ -227,10 +227,6 @@ int LaunchUrlListener::PollTimeoutMs(Clock::time_point now) const
     }
     if (now < m_acceptPausedUntil) {
         earliest(m_acceptPausedUntil);
-    }
-    if (!m_deferredAnswers.empty()) {
-        // Threads that have answered are reaped on the next turn.
-        earliest(now + MAX_ANSWER_DELAY);
     }
     if (!wake) {
         return -1;

@@ -69,6 +69,7 @@ private:
     void DropExpiredPeers(UnixSocket::Clock::time_point now);
     void Refuse(Peer& peer, const std::string& reason, const char* answer, UnixSocket::Clock::time_point now);
     int PollTimeoutMs(UnixSocket::Clock::time_point now) const;
+    // Joins the threads of answers already given.
     void ReapAnswered();
 
     UniqueFd m_socket;
@@ -76,7 +77,8 @@ private:
     LinkHandler m_handler;
     // Oldest first.
     std::list<Peer> m_peers;
-    // Answers that are being waited for, each on a thread of its own.
+    // Answers waited for, each on a thread of its own; those given are joined when the next is
+    // added, the rest when the listener stops.
     std::list<std::future<void>> m_deferredAnswers;
     RefusalBurst m_refusals{QUIET_AFTER_REFUSALS, LONGEST_REFUSAL_BURST};
     UnixSocket::Clock::time_point m_acceptPausedUntil;

@@ -154,9 +154,8 @@ SingleInstance::Listening SingleInstance::ListenForLaunchUrls(const std::string&
     const std::string path = RuntimeDirectory::SocketPath(socketDirectory, m_dataDirectory);
     if (path.empty()) {
         // A shorter place elsewhere would be a shared one: links opened later find no client.
-        wxLogWarning("Cannot listen for links: the path of the socket in %s is too long.",
-                     wxString::FromUTF8(socketDirectory));
-        return NotListening(Listening::PathTooLong, wxString());
+        return NotListening(Listening::PathTooLong, wxString::Format("the path of the socket in %s is too long",
+                                                                     wxString::FromUTF8(socketDirectory)));
     }
     UniqueFd socket = UnixSocket::Listen(path);
     if (!socket) {
@@ -172,9 +171,7 @@ SingleInstance::Listening SingleInstance::ListenForLaunchUrls(const std::string&
 
 SingleInstance::Listening SingleInstance::NotListening(Listening why, const wxString& reason)
 {
-    if (!reason.empty()) {
-        wxLogWarning("Cannot listen for links: %s.", reason);
-    }
+    wxLogWarning("Cannot listen for links: %s.", reason);
     // Later starts learn at once that their links cannot reach this client, and start none of their own.
     if (!m_lock.Publish(std::string())) {
         wxLogWarning("Cannot record that links cannot reach this client: %s", std::strerror(errno));

@@ -3,7 +3,14 @@
 #include "LaunchUrl.h"
 #include "ServerOrigin.h"
 
-const char* const LINK_NOT_TAKEN = "A link arrived while the window was closing and was not taken.";
+#include <wx/log.h>
+
+void LogLinkNotTaken(LaunchVerdict verdict)
+{
+    if (verdict != LaunchVerdict::Started) {
+        wxLogMessage("%s", "A link arrived while the window was closing and was not taken.");
+    }
+}
 
 void LaunchGate::SetServers(std::string configuredServerUrl, std::vector<std::string> trustedForLinks)
 {

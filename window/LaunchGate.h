@@ -21,8 +21,9 @@ enum class LaunchVerdict {
     UntrustedServer  // it names a server other than the trusted ones
 };
 
-// The log record of a link that reached the window as it closed, or after it had gone.
-extern const char* const LINK_NOT_TAKEN;
+// Logs that a link reached the window as it closed, or after it had gone, and was not taken. A
+// Started link is left to the gate, which refuses it when the window closes and says so then.
+void LogLinkNotTaken(LaunchVerdict verdict);
 
 // The gate's decision on a link; a Started link waits in the gate under its ticket until the
 // window takes it.
