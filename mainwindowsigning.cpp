@@ -176,6 +176,7 @@ unsigned long CMainWindow::GetKeyHandle(CCryptoUtils& crypto, ManagedSession& se
 void CMainWindow::ShowError(wxWindow* parent, const wxString& message)
 {
     // The message may carry a server's text (a reason phrase, a message of its own): nothing in
-    // it may turn the dialog's line around or break it.
-    wxMessageBox(ControlCharacters::Escape(message), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
+    // it may turn the dialog's line around or break it, while its words keep their writing.
+    wxMessageBox(ControlCharacters::EscapeKeepingSequences(message), _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE,
+                 parent);
 }

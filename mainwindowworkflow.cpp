@@ -40,19 +40,23 @@ std::string VersionText()
     return ToUtf8(wxString::Format(_("%u.%u.%u"), APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_MICRO));
 }
 
-// A name from the server as one line of plain text.
+// A name from the server as one line of plain text, in the writing of whoever named it.
 wxString ShownDocumentName(const std::string& name)
 {
     if (name.empty()) {
         return _("(no name given)");
     }
-    wxString shown = ControlCharacters::Escape(wxString::FromUTF8(name));
+    wxString shown = ControlCharacters::EscapeKeepingSequences(wxString::FromUTF8(name));
     if (shown.length() > SHOWN_NAME_LENGTH) {
-        shown = shown.Left(SHOWN_NAME_LENGTH) + wxString::FromUTF8("\xE2\x80\xA6");
+        // The cut may leave a joiner or a flag's tags without their neighbours: escaping the cut
+        // text again escapes those and changes nothing else.
+        shown = ControlCharacters::EscapeKeepingSequences(shown.Left(SHOWN_NAME_LENGTH)) +
+                wxString::FromUTF8("\xE2\x80\xA6");
     }
     return shown;
 }
 
+// A host name has no use for invisible characters: each of them is shown as its escape.
 wxString ShownServerHost(const std::string& url)
 {
     return ControlCharacters::Escape(wxString::FromUTF8(ServerOrigin::HostForMessage(url)));
@@ -267,7 +271,8 @@ void CMainWindow::EndRun()
 
 void CMainWindow::ShowWhatIsSigned()
 {
-    AppendToPane(wxString::Format(_("Document: %s"), HtmlText::Escape(ShownDocumentName(m_documentName))));
+    AppendToPane(
+        wxString::Format(_("Document: %s"), HtmlText::EscapeKeepingSequences(ShownDocumentName(m_documentName))));
     AppendToPane(wxString::Format(_("Server: %s"), HtmlText::Escape(ShownServerHost(m_runServerUrl))));
 }
 

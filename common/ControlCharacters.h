@@ -11,5 +11,17 @@
 // character database rather than a list of our own, which missed characters that hide text.
 class ControlCharacters {
 public:
+    // Escapes every such character: for log records and for names that have no use for
+    // invisible characters, such as host names.
     static wxString Escape(const wxString& text);
+
+    // Escapes the same characters, except where writing needs them and they hide nothing: for
+    // texts that people wrote, such as document names and a server's messages. Shown as they
+    // are: a zero-width joiner, zero-width non-joiner or soft hyphen between two letters or
+    // marks (a zero-width joiner also beside an emoji, as in emoji sequences); a variation
+    // selector right after the letter, digit, punctuation or symbol it selects; the tags of a
+    // flag's tag sequence (a black flag, a subdivision code in tag letters and digits, a cancel
+    // tag). The same character elsewhere (at the start, after a space or a control, alone) is
+    // escaped, as are bidirectional controls and line breaks everywhere.
+    static wxString EscapeKeepingSequences(const wxString& text);
 };

@@ -2,11 +2,13 @@
 
 #include "ControlCharacters.h"
 
-wxString HtmlText::Escape(const wxString& text)
+namespace {
+
+wxString EscapeMarkup(const wxString& text)
 {
     wxString escaped;
     escaped.reserve(text.length());
-    for (const wxUniChar c : ControlCharacters::Escape(text)) {
+    for (const wxUniChar c : text) {
         switch (c.GetValue()) {
         case '&':
             escaped += "&amp;";
@@ -29,4 +31,16 @@ wxString HtmlText::Escape(const wxString& text)
         }
     }
     return escaped;
+}
+
+}  // namespace
+
+wxString HtmlText::Escape(const wxString& text)
+{
+    return EscapeMarkup(ControlCharacters::Escape(text));
+}
+
+wxString HtmlText::EscapeKeepingSequences(const wxString& text)
+{
+    return EscapeMarkup(ControlCharacters::EscapeKeepingSequences(text));
 }

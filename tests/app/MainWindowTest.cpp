@@ -66,6 +66,10 @@ ScriptedResponse JsonAnswer(const std::string& body)
     return answer;
 }
 
+// "Reports" in Persian: a zero-width non-joiner keeps its last letter from joining the plural
+// ending, as the word is written.
+const char* const PERSIAN_REPORTS = "\xDA\xAF\xD8\xB2\xD8\xA7\xD8\xB1\xD8\xB4\xE2\x80\x8C\xD9\x87\xD8\xA7";
+
 // The pane's line for a link that arrived during a run.
 const char* const NOT_STARTED = "A signing run is in progress: the new link was not started.";
 
@@ -414,6 +418,65 @@ TEST_F(MainWindowTest, DocumentAndServerAreShownBeforeThePinIsAskedFor)
     EXPECT_EQ(ToUtf8("Please enter the Tessik device PIN\nDocument: " + shownName + "\nServer: " + host),
               ToUtf8(m_dialogs.shown()[0].message));
     EXPECT_TRUE(Contains(pane(), "Document ready.\nDocument: " + shownName + "\nServer: " + host)) << ToUtf8(pane());
+}
+
+// Names and messages are shown as their writers wrote them, joiners included; a host name has
+// no use for an invisible character and shows its escape.
+TEST_F(MainWindowTest, NamesKeepTheirJoinersWhileHostsShowTheirEscapes)
+{
+    // Without a scheme the refusal line names the link's text itself (with one, the URL parser
+    // would show the host's bytes percent-encoded).
+    post(WORKER_URL_RECEIVED, "vantorel-signer://sign?token=abc&jwt=xyz&api=pay%E2%80%8Cpal.example");
+    EXPECT_TRUE(Contains(pane(), "The link names the server pay\\u200cpal.example,")) << ToUtf8(pane());
+
+    const StandinSession session = newSession(0);
+    m_service.script("GET", std::string(SESSIONS) + session.token + "/ready-for-signing",
+                     {JsonAnswer("{\"id\":1,\"name\":\"" + std::string(PERSIAN_REPORTS) + ".pdf\",\"sessionId\":\"" +
+                                 session.token + "\"}")});
+    m_dialogs.expect(DialogResponder::reply(wxID_CANCEL));
+    m_dialogs.expect(DialogResponder::reply(wxID_NO));
+    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+
+    const wxString shownName = wxString::FromUTF8("Document: " + std::string(PERSIAN_REPORTS) + ".pdf\n");
+    EXPECT_EQ("PIN required", m_dialogs.shown()[0].title);
+    EXPECT_TRUE(Contains(m_dialogs.shown()[0].message, shownName)) << ToUtf8(m_dialogs.shown()[0].message);
+    EXPECT_TRUE(Contains(pane(), shownName)) << ToUtf8(pane());
+}
+
+// A long name is cut short where it is shown: a joiner that the cut parts from its next letter
+// hides at the end of the name, and is shown as its escape.
+TEST_F(MainWindowTest, CutNameEndsInNoHiddenJoiner)
+{
+    const std::string name = std::string(119, 'a') + "\xE2\x80\x8C" + std::string(10, 'b');
+    const StandinSession session = newSession(0);
+    m_service.script("GET", std::string(SESSIONS) + session.token + "/ready-for-signing",
+                     {JsonAnswer("{\"id\":1,\"name\":\"" + name + "\",\"sessionId\":\"" + session.token + "\"}")});
+    m_dialogs.expect(DialogResponder::reply(wxID_CANCEL));
+    m_dialogs.expect(DialogResponder::reply(wxID_NO));
+    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_dialogs.shown().size() >= 2 && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+
+    const wxString shownName = wxString::FromUTF8("Document: " + std::string(119, 'a') + "\\u200c\xE2\x80\xA6\n");
+    EXPECT_TRUE(Contains(m_dialogs.shown()[0].message, shownName)) << ToUtf8(m_dialogs.shown()[0].message);
+    EXPECT_TRUE(Contains(pane(), shownName)) << ToUtf8(pane());
+}
+
+TEST_F(MainWindowTest, ServerMessagesKeepTheirJoiners)
+{
+    const StandinSession session = newSession(0);
+    ScriptedResponse teapot = JsonAnswer("{}");
+    teapot.status = 418;
+    teapot.reason = PERSIAN_REPORTS;
+    m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {teapot});
+    m_dialogs.expect(DialogResponder::reply(wxID_OK));
+    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+    const wxString message = m_dialogs.shown().back().message;
+    EXPECT_TRUE(Contains(message, wxString::FromUTF8(PERSIAN_REPORTS))) << ToUtf8(message);
 }
 
 // A link's base URL is for its own run: the next link without one goes to the configured
