@@ -57,13 +57,22 @@ bool HasCategory(wxUint32 c, std::uint32_t categories)
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & categories) != 0;
 }
 
+// Pictographs and skin tones: what an emoji sequence joins. Not the digits, "#" and "*" that are
+// emoji only as keycap bases, which need no joiner.
+bool IsEmojiPicture(wxUint32 c)
+{
+    const auto codePoint = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(codePoint, UCHAR_EXTENDED_PICTOGRAPHIC) != 0 ||
+           u_hasBinaryProperty(codePoint, UCHAR_EMOJI_MODIFIER) != 0;
+}
+
 // Joiners and the soft hyphen work between letters and marks (a Persian word, a Devanagari
 // conjunct after its virama, a German compound); the zero-width joiner also binds emoji into one
 // picture (a person and a laptop, a flag and a rainbow).
 bool Joins(wxUint32 joiner, wxUint32 neighbour)
 {
     return HasCategory(neighbour, U_GC_L_MASK | U_GC_M_MASK) ||
-           (joiner == ZERO_WIDTH_JOINER && u_hasBinaryProperty(static_cast<UChar32>(neighbour), UCHAR_EMOJI) != 0);
+           (joiner == ZERO_WIDTH_JOINER && IsEmojiPicture(neighbour));
 }
 
 bool IsJoinerOrSoftHyphen(wxUint32 c)

@@ -220,6 +220,8 @@ TEST(ControlCharactersKeepingSequences, ShowsEachCharacterOnlyBesideNeighboursTh
         {"two joiners", Text({'a', 0x200D, 0x200D, 'b'}), "a\\u200d\\u200db"},
         {"non-joiner between emoji", Text({0x1F468, 0x200C, 0x1F4BB}), "\xF0\x9F\x91\xA8\\u200c\xF0\x9F\x92\xBB"},
         {"soft hyphen between emoji", Text({0x1F468, 0x00AD, 0x1F4BB}), "\xF0\x9F\x91\xA8\\u00ad\xF0\x9F\x92\xBB"},
+        {"joiner between digits", Text({'1', 0x200D, '2'}), "1\\u200d2"},
+        {"joiner between keycap bases", Text({'#', 0x200D, '*'}), "#\\u200d*"},
         {"second variation selector", Text({0x2764, 0xFE0F, 0xFE0F}), "\xE2\x9D\xA4\xEF\xB8\x8F\\ufe0f"},
         {"variation selector after a combining mark", Text({'e', 0x0301, 0xFE0F}), "e\xCC\x81\\ufe0f"},
         {"variation selector after a joiner", Text({'a', 0x200D, 0xFE0F}), "a\\u200d\\ufe0f"},
