@@ -5,7 +5,6 @@
 #include "InputFile.h"
 #include "InputFileLimits.h"
 #include "KeyPairCheck.h"
-#include "MbedTlsFileLength.h"
 #include "MbedTlsOwners.h"
 #include "MbedtlsMpi.h"
 #include "MpiAttribute.h"
@@ -75,10 +74,7 @@ CK_RV CCryptoUtils::rvImportPrivateKey(std::string& err, const std::string& pass
         err = "Failed to read key from file.";
         return CKR_FUNCTION_FAILED;
     }
-    // As mbed TLS's own key file reader gives it: the zero after the content counts only after
-    // PEM text.
-    return rvImportPrivateKeyBytes(err, password, pin, slot, label, id, keyText.data(),
-                                   mbedTlsFileLength(keyText.data(), keyText.size()));
+    return rvImportPrivateKeyPEM(err, password, pin, slot, label, id, reinterpret_cast<const char*>(keyText.data()));
 }
 
 CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& password, const std::string& pin,
@@ -90,16 +86,9 @@ CK_RV CCryptoUtils::rvImportPrivateKeyPEM(std::string& err, const std::string& p
     }
     // The parser takes the text with its terminating zero; the copy is wiped when it goes.
     const SecretBuffer keyText(pem, std::strlen(pem) + 1);
-    return rvImportPrivateKeyBytes(err, password, pin, slot, label, id, keyText.data(), keyText.size());
-}
-
-CK_RV CCryptoUtils::rvImportPrivateKeyBytes(std::string& err, const std::string& password, const std::string& pin,
-                                            unsigned long slot, const std::string& label, const std::string& id,
-                                            const unsigned char* keyBytes, std::size_t length)
-{
     PkContext key;
     // A key whose numbers do not belong together is refused as one that did not parse.
-    const int parseResult = iParseCheckedPrivateKey(key.get(), keyBytes, length, password);
+    const int parseResult = iParseCheckedPrivateKey(key.get(), keyText.data(), keyText.size(), password);
     if (parseResult != 0) {
         errorToStr(parseResult, err);
         logText(corvalin::LOG_LEVEL_WARNING, err);

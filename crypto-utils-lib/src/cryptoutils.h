@@ -192,8 +192,7 @@ public:
     CK_RV rvImportCert(std::string& err, unsigned long slot, const std::string& label, unsigned char* id,
                        unsigned long idLen, const std::string& source, bool sourceIsFile);
     // An RSA private key from a PEM file or text (decrypted with password when encrypted) as a
-    // private and a public key object with the same id and label; never one half alone. A file
-    // is parsed as mbed TLS's own key file reader gives it, so a DER file is read too.
+    // private and a public key object with the same id and label; never one half alone.
     CK_RV rvImportPrivateKey(std::string& err, const std::string& password, const std::string& pin, unsigned long slot,
                              const std::string& label, const std::string& id, const std::string& path);
     CK_RV rvImportPrivateKeyPEM(std::string& err, const std::string& password, const std::string& pin,
@@ -247,12 +246,6 @@ private:
             logTarget->log(level, text);
         }
     }
-
-    // The import of rvImportPrivateKeyPEM, of a key as mbed TLS's key parser takes it (PEM with
-    // its terminating zero counted in length, or DER).
-    CK_RV rvImportPrivateKeyBytes(std::string& err, const std::string& password, const std::string& pin,
-                                  unsigned long slot, const std::string& label, const std::string& id,
-                                  const unsigned char* keyBytes, std::size_t length);
 
     CK_RV rvOpenSessionAndLogin(ManagedSession& session, std::string& err, unsigned long slot, const unsigned char* pin,
                                 std::size_t pinLength, unsigned long userType, unsigned long flags);
