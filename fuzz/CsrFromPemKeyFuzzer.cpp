@@ -1,8 +1,8 @@
 // A certificate request for a private key file that the user names, with a subject and a
 // password. Whatever the bytes: a request reported as made is one that OpenSSL reads and whose
 // self-signature verifies with the public key it carries, for a subject that no zero byte cut
-// short; a refused one leaves the caller's request text alone. A key that names an iteration
-// count no real key file has is refused before any key derivation runs.
+// short; a refused one leaves the caller's request text alone. A key whose key derivation asks
+// for more work than the bound is refused before any key derivation runs.
 //
 // Input: the subject line, the password line, then the key text.
 #include "FuzzInput.h"

@@ -15,22 +15,6 @@
 
 namespace {
 
-// Content for CMS_verify. A memory BIO it copies into one of its own, which it leaks when the
-// digesting cannot start (an unknown digest algorithm); behind a filter that passes it through
-// unchanged it is read in place. Null when there is no content or OpenSSL cannot make the filter.
-BioPtr verifiableContent(BioPtr content)
-{
-    if (!content) {
-        return nullptr;
-    }
-    BioPtr filter(BIO_new(BIO_f_null()));
-    if (!filter) {
-        return nullptr;
-    }
-    BIO_push(filter.get(), content.release());
-    return filter;
-}
-
 // DER first; then, from the start of the file again, S/MIME, which also yields the content
 // of a multipart/signed message. In binary mode that content keeps its line ends as they are,
 // which is what a binary signature covers.
@@ -47,10 +31,15 @@ CmsPtr readSignature(BIO* file, bool binary, BioPtr& smimeContent)
     cms.reset(SMIME_read_CMS_ex(file, binary ? CMS_BINARY : 0, &contentBio, nullptr));
     BioPtr content(contentBio);
     if (content) {
-        content = verifiableContent(std::move(content));
-        if (!content) {
+        // The content is a memory BIO, which CMS_verify copies into one of its own and leaks when
+        // the digesting cannot start (an unknown digest algorithm); behind a filter that passes
+        // it through unchanged it is read in place.
+        BioPtr filter(BIO_new(BIO_f_null()));
+        if (!filter) {
             return nullptr;
         }
+        BIO_push(filter.get(), content.release());
+        content = std::move(filter);
     }
     smimeContent = std::move(content);
     return cms;
@@ -111,8 +100,7 @@ CK_RV CCryptoUtils::rvCMSVerify(std::string& err, const std::string& caFile, con
     std::vector<unsigned char> detachedBytes;
     BioPtr detachedData;
     if (content == nullptr && CMS_is_detached(cms.get()) == 1) {
-        detachedData = verifiableContent(
-            readFileIntoMemoryBio("data file", dataFile, MAX_DOCUMENT_FILE_SIZE, detachedBytes, failure));
+        detachedData = readFileIntoMemoryBio("data file", dataFile, MAX_DOCUMENT_FILE_SIZE, detachedBytes, failure);
         if (!detachedData) {
             if (!failure.empty()) {
                 logText(corvalin::LOG_LEVEL_WARNING, failure);

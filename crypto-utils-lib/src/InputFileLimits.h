@@ -1,6 +1,5 @@
 #pragma once
 
-#include <climits>
 #include <cstddef>
 
 // The largest file each input of the token layer reads into memory: far beyond what a user
@@ -17,6 +16,3 @@ constexpr std::size_t MAX_CA_FILE_SIZE = 16 * MEBIBYTE;
 // can be large, and each is held whole in memory while it is signed or verified, so the bound
 // is generous for any document a person signs and still far from exhausting memory.
 constexpr std::size_t MAX_DOCUMENT_FILE_SIZE = 256 * MEBIBYTE;
-
-// OpenSSL takes memory lengths as int.
-static_assert(MAX_DOCUMENT_FILE_SIZE <= INT_MAX && MAX_CA_FILE_SIZE <= INT_MAX);

@@ -5,7 +5,7 @@
 int iParseCheckedPrivateKey(mbedtls_pk_context* key, const unsigned char* text, std::size_t length,
                             const std::string& password)
 {
-    // mbed TLS would run any iteration count the file names before it could fail or succeed.
+    // mbed TLS would run any key derivation the file names before it could fail or succeed.
     const int iterationsResult = iCheckKeyDerivationIterations(text, length);
     if (iterationsResult != 0) {
         return iterationsResult;

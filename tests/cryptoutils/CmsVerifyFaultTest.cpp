@@ -69,8 +69,8 @@ std::string smimeWithUnknownDigest(X509* certificate, EVP_PKEY* key)
            base64Lines(derWithUnknownDigest(certificate, key)) + "------SIGNED--\n";
 }
 
-// The content comes from the S/MIME message itself, or from a data file beside a DER signature;
-// either way OpenSSL holds it in memory, which it must release when the digesting cannot start.
+// The content comes from the S/MIME message itself, which OpenSSL holds in memory, or from a data
+// file beside a DER signature; either way it must be released when the digesting cannot start.
 TEST(CmsVerifyFaultTest, ContentWhoseDigestIsUnknownFailsAndIsReleased)
 {
     const vantorel::testing::TemporaryDirectory directory("cms-verify-fault");

@@ -1,6 +1,7 @@
 #include "TestPki.h"
 
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -150,6 +151,28 @@ std::string encryptedPkcs8Der(EVP_PKEY* key, const std::string& password, Pkcs8E
                                           length, nullptr, nullptr);
     check(written == 1, "encrypted PKCS#8 DER");
     return memoryText(bio.get());
+}
+
+std::string pbes2Pkcs8Der(EVP_PKEY* key, const std::string& password, int prfNid, long iterations)
+{
+    const std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> info(EVP_PKEY2PKCS8(key),
+                                                                                    PKCS8_PRIV_KEY_INFO_free);
+    check(info != nullptr, "PKCS#8 private key");
+    X509_ALGOR* parameters =
+        PKCS5_pbe2_set_iv(EVP_des_ede3_cbc(), static_cast<int>(iterations), nullptr, 0, nullptr, prfNid);
+    check(parameters != nullptr, "PBES2 parameters");
+    // The encrypted key owns the parameters once it is made.
+    const std::unique_ptr<X509_SIG, void (*)(X509_SIG*)> encrypted(
+        PKCS8_set0_pbe(password.data(), static_cast<int>(password.size()), info.get(), parameters), X509_SIG_free);
+    if (!encrypted) {
+        X509_ALGOR_free(parameters);
+    }
+    check(encrypted != nullptr, "PBES2 encryption");
+    unsigned char* der = nullptr;
+    const int length = i2d_X509_SIG(encrypted.get(), &der);
+    check(length > 0, "encrypted PKCS#8 DER");
+    const OpenSslPtr<unsigned char> owner(der);
+    return std::string(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
 }
 
 namespace {

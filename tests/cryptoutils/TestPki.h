@@ -44,6 +44,9 @@ std::string publicKeyPem(EVP_PKEY* key);
 enum class Pkcs8Encryption { Pbes2, Pkcs12Pbe };
 // Encrypted PKCS#8 DER with OpenSSL's iteration count (2048).
 std::string encryptedPkcs8Der(EVP_PKEY* key, const std::string& password, Pkcs8Encryption encryption);
+// Encrypted PKCS#8 DER with PBES2: PBKDF2 with the pseudo-random function prfNid
+// (NID_hmacWithSHA1, NID_hmacWithSHA256, ...) over iterations, and 3DES.
+std::string pbes2Pkcs8Der(EVP_PKEY* key, const std::string& password, int prfNid, long iterations);
 // The same encrypted key naming another iteration count. The key stays encrypted under the
 // original count: whatever derives a key with the new one finds a wrong password, but only after
 // running every iteration.

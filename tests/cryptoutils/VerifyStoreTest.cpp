@@ -39,6 +39,42 @@ TEST_F(VerifyStoreTest, AStoreFromACaFileAloneHoldsExactlyItsCertificates)
     EXPECT_EQ(memoryText(messages.get()), "");
 }
 
+TEST_F(VerifyStoreTest, ACaFileLoadsAsOpenSslsFileLookupLoadsIt)
+{
+    const std::string first = certificatePem(certificate("First CA").get());
+    const std::string second = certificatePem(certificate("Second CA").get());
+    const std::string zero(1, '\0');
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"two CAs", first + second},
+        // The file lookup reads no further: the second CA is not trusted.
+        {"a line that begins with a zero byte between them", first + zero + "\n" + second},
+        {"a zero byte inside a line", first + second.substr(0, 40) + zero + second.substr(40)},
+        {"a zero byte after them", first + second + zero},
+        {"the last byte cut", first + second.substr(0, second.size() - 1)},
+        {"the second cut inside its footer", first + second.substr(0, second.size() - 5)},
+        {"nothing", ""},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        writeTextFile(path("cas.pem"), entry.content);
+        const OpenSslPtr<X509_STORE> reference(X509_STORE_new());
+        X509_LOOKUP* lookup = X509_STORE_add_lookup(reference.get(), X509_LOOKUP_file());
+        ASSERT_NE(lookup, nullptr);
+        const bool referenceLoaded = X509_LOOKUP_load_file(lookup, path("cas.pem").c_str(), X509_FILETYPE_PEM) > 0;
+
+        const OpenSslPtr<X509_STORE> store(setup_verify(nullptr, path("cas.pem").c_str(), nullptr, 0, 1));
+        ASSERT_EQ(store != nullptr, referenceLoaded);
+        if (store) {
+            EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(store.get())),
+                      sk_X509_OBJECT_num(X509_STORE_get0_objects(reference.get())));
+        }
+    }
+}
+
 TEST_F(VerifyStoreTest, AMissingCaFileGivesNoStoreAndSaysWhichFile)
 {
     const std::string missing = path("missing.pem");
