@@ -92,8 +92,7 @@ bool insideFlag(const std::vector<wxUint32>& text, std::size_t i)
     while (end < text.size() && text[end] != CANCEL_TAG && isTag(text[end])) {
         ++end;
     }
-    return start > 0 && text[start - 1] == BLACK_FLAG && end < text.size() && text[end] == CANCEL_TAG &&
-           end > start;
+    return start > 0 && text[start - 1] == BLACK_FLAG && end < text.size() && text[end] == CANCEL_TAG && end > start;
 }
 
 void checkInvisiblesSitInSequences(const wxString& shown)
