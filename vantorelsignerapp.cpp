@@ -74,6 +74,12 @@ wxEND_EVENT_TABLE()
 VantorelVaduru::VantorelVaduru()
 {
     Init();
+    // One notice of a link that was not started per turn of the event loop: a flood of them would
+    // otherwise keep its queue from ever running dry, and the window's close waits behind it.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        m_linkNoticeQueued = false;
+        event.Skip();
+    });
 }
 
 VantorelVaduru::~VantorelVaduru() = default;
@@ -151,8 +157,12 @@ int VantorelVaduru::OnRun()
 
 int VantorelVaduru::OnExit()
 {
-    // The window has gone and closed its gate: answers still owed are given at once.
+    // The window has gone and closed its gate: answers still owed are given at once, and the
+    // threads that gave them have ended.
     m_singleInstance.reset();
+    if (m_logFileOpen) {
+        CloseLogFile();
+    }
     return wxApp::OnExit();
 }
 
@@ -204,13 +214,15 @@ LaunchUrlListener::LinkAnswer VantorelVaduru::AnswerLink(const std::shared_ptr<L
                                                          const std::string& link)
 {
     const LaunchAdmission admission = gate->Admit(wxString::FromUTF8(link));
+    if (admission.verdict == LaunchVerdict::Closing) {
+        // The window is closing or gone: no notice would reach it.
+        LogLinkNotTaken(admission.verdict);
+        return LaunchUrlListener::LinkAnswer::Now(AnswerFor(admission.verdict));
+    }
     if (admission.verdict != LaunchVerdict::Started) {
         // The window says why, once its thread is free; a flood brings it one notice at a time.
-        if (admission.verdict != LaunchVerdict::Closing && !m_linkNoticeQueued.exchange(true)) {
-            CallAfter([this, link, verdict = admission.verdict] {
-                m_linkNoticeQueued = false;
-                PostLaunchUrl(wxString::FromUTF8(link), verdict);
-            });
+        if (!m_linkNoticeQueued.exchange(true)) {
+            CallAfter([this, link, verdict = admission.verdict] { PostLaunchUrl(wxString::FromUTF8(link), verdict); });
         }
         return LaunchUrlListener::LinkAnswer::Now(AnswerFor(admission.verdict));
     }
@@ -254,8 +266,23 @@ void VantorelVaduru::OpenLogFile(const wxString& directory)
 {
     const wxString date = wxDateTime::Now().Format("%Y-%m-%d");
     const wxString path = LogFileName::Choose(directory, date);
-    // The toolkit owns the active log target and deletes it at exit.
-    std::make_unique<LogToStream>(PrivateFiles::OpenForWriting(path).release()).release();
+    auto target = std::make_unique<LogToStream>(PrivateFiles::OpenForWriting(path).release());
+    // The toolkit's own target, if a record came before the file, shows it as it would have.
+    const std::unique_ptr<wxLog> previous(wxLog::SetActiveTarget(target.release()));
+    if (previous) {
+        previous->Flush();
+    }
+    m_logFileOpen = true;
+}
+
+void VantorelVaduru::CloseLogFile()
+{
+    // Records of other threads wait for the window's thread to write them: they go into the
+    // file now. What is logged from here on goes to the error output, never to a dialog that
+    // would keep the process waiting for a click.
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    m_logFileOpen = false;
 }
 
 bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
