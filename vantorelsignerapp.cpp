@@ -44,6 +44,8 @@ const char* AnswerFor(LaunchVerdict verdict)
         return LaunchMessage::TAKEN;
     case LaunchVerdict::Busy:
         return LaunchMessage::BUSY;
+    case LaunchVerdict::Withdrawn:
+        return LaunchMessage::WITHDRAWN;
     // The link is not lost: the start that brought it waits for this client to end and runs it.
     case LaunchVerdict::Closing:
         return LaunchMessage::REFUSED;
@@ -233,7 +235,7 @@ LaunchUrlListener::LinkAnswer VantorelVaduru::AnswerLink(const std::shared_ptr<L
             ticket, std::chrono::duration_cast<std::chrono::milliseconds>(LaunchUrlListener::MAX_ANSWER_DELAY));
         if (verdict == LaunchVerdict::Closing) {
             LogLinkNotTaken(verdict);
-        } else if (verdict == LaunchVerdict::Busy) {
+        } else if (verdict == LaunchVerdict::Withdrawn) {
             wxLogWarning("A link was not started: the window did not take it within %ld seconds.",
                          static_cast<long>(LaunchUrlListener::MAX_ANSWER_DELAY.count()));
         }
@@ -308,6 +310,10 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
     case SingleInstance::Claim::Busy:
         std::cerr << "A signing run is in progress in the running " << APP_NAME
                   << ": the link was not started. Open it again when this run has ended." << std::endl;
+        break;
+    case SingleInstance::Claim::Withdrawn:
+        std::cerr << "The running " << APP_NAME
+                  << " did not take the link in time: the link was not started. Open it again." << std::endl;
         break;
     case SingleInstance::Claim::Rejected:
         std::cerr << "The running " << APP_NAME << " did not start the link: " << error << std::endl;

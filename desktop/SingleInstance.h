@@ -25,6 +25,7 @@ public:
         AlreadyRunning,   // a client runs and this start brought no link
         Taken,            // the running client started the link's run
         Busy,             // a signing run is in progress there (try again later)
+        Withdrawn,        // its window did not take the link in time (try again)
         Rejected,         // the running client would not start this link
         Unreachable,      // the running client takes no links
         NoAnswer,         // the running client could not be reached or did not answer
@@ -57,9 +58,11 @@ public:
     Listening ListenForLaunchUrls(const std::string& socketDirectory, LaunchUrlListener::LinkHandler handler);
 
 private:
-    // Sends the link over the connection and reads the answer; Refused when the client is closing.
-    enum class Answer { Taken, Busy, Rejected, Refused, None };
-    Answer HandOver(const UniqueFd& connection, const std::string& frame, std::string& error) const;
+    // What became of the link sent to the holder's socket. Closing: the holder refused it as it
+    // closes, or its socket went away or dropped the link unanswered, as a closing client's does.
+    // NotReached: nothing was sent (the holder accepts no connection now); None: no answer.
+    enum class Answer { Taken, Busy, Withdrawn, Rejected, Closing, NotReached, None };
+    Answer HandOver(const std::string& socketPath, const std::string& frame, std::string& error) const;
     // Logs why no later start can reach this client, and tells them so.
     Listening NotListening(Listening why, const wxString& reason);
 

@@ -140,6 +140,20 @@ TEST_F(LinkHandOverTest, LinkWaitingWhenTheWindowClosesIsRefusedAndDoesNotRun)
     expectEachAnswerHeld(handed);
 }
 
+// The window's thread is held beyond the bound of the answer: the link is withdrawn and never
+// runs, and its sender learns just that. No run is in progress, so it must not hear BUSY.
+TEST_F(LinkHandOverTest, LinkNotTakenInTimeIsWithdrawnNotBusy)
+{
+    ListeningClient client;
+    std::vector<HandedLink> handed{{newSession(), std::string()}};
+    // Not pumped: the window's thread is busy elsewhere until the answer has come.
+    handed[0].answer = HandOverRaw(client.socketPath(), linkOf(handed[0].session));
+    EXPECT_EQ(LaunchMessage::WITHDRAWN, handed[0].answer);
+    EXPECT_FALSE(client.window()->GetLaunchGate()->IsRunInProgress());
+    expectEachAnswerHeld(handed);
+    client.close();
+}
+
 // Links keep coming while the window closes, after it has run for a while or not at all.
 TEST_F(LinkHandOverTest, EveryLinkAnsweredOkRunsWhileTheWindowCloses)
 {

@@ -1,6 +1,7 @@
 // The client program itself, started while a client of the same user runs: it hands its link
 // over the socket, reports by its exit status whether the link was taken, and shows no link on
 // its command line meanwhile.
+#include "ClientProgram.h"
 #include "LaunchMessage.h"
 #include "PrivateFiles.h"
 #include "RuntimeDirectory.h"
@@ -14,9 +15,6 @@
 
 #include <wx/stdpaths.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,19 +25,21 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
+using vantorel::testing::ClientProgram;
 using vantorel::testing::TemporaryDirectory;
 
 const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
 const std::string LINK = "vantorel-signer://sign?token=tok-2&jwt=" + JWT;
+// A start that hands its link over ends within seconds; this is a hang guard.
+constexpr auto START_ENDS_WITHIN = 60s;
 
 // True when a log file in the client's data directory holds the text.
 bool DataDirectoryLogMentions(const std::string& text)
@@ -121,29 +121,22 @@ protected:
         m_answer = line;
     }
 
-    // Starts the client program with the arguments.
-    pid_t spawn(std::vector<std::string> arguments)
+    // Starts the client program with the arguments, in this test's environment.
+    std::unique_ptr<ClientProgram> spawn(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), VANTOREL_SIGNER_PATH);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        EXPECT_EQ(0, ::posix_spawn(&child, VANTOREL_SIGNER_PATH, nullptr, nullptr, argv.data(), environ));
-        m_child = child;
-        return child;
+        auto program = std::make_unique<ClientProgram>(ClientProgram::Options{std::move(arguments), {}, {}});
+        m_child = program->pid();
+        return program;
     }
 
-    // Runs the client program with the arguments; its exit status.
+    // Runs the client program with the arguments; its exit status. What it said is in m_said.
     int start(std::vector<std::string> arguments)
     {
-        const pid_t child = spawn(std::move(arguments));
-        int status = 0;
-        EXPECT_EQ(child, ::waitpid(child, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status));
-        return WEXITSTATUS(status);
+        const std::unique_ptr<ClientProgram> program = spawn(std::move(arguments));
+        const std::optional<int> status = program->waitFor(START_ENDS_WITHIN);
+        EXPECT_TRUE(status) << "the start did not end";
+        m_said = program->errorOutput();
+        return status.value_or(-1);
     }
 
     std::vector<std::string> links()
@@ -153,12 +146,14 @@ protected:
     }
 
     ScopedRuntimeDirectory m_runtime;
-    std::unique_ptr<SingleInstance> m_running;
     std::atomic<pid_t> m_child{0};
     std::mutex m_mutex;
     std::string m_answer;
     std::vector<std::string> m_links;
     std::string m_commandLine;
+    std::string m_said;
+    // Last: its listener's thread writes the members above until it has stopped.
+    std::unique_ptr<SingleInstance> m_running;
 };
 
 TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
@@ -192,29 +187,25 @@ TEST_F(SecondStart, StartInAnotherEnvironmentReachesTheRunningClient)
 TEST_F(SecondStart, RefusedLinkRunsOnceTheClosingClientHasEnded)
 {
     listen(LaunchMessage::REFUSED);
-    const pid_t child = spawn({LINK});
+    const std::unique_ptr<ClientProgram> program = spawn({LINK});
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (links().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
-    std::this_thread::sleep_for(300ms);
-    int status = 0;
-    ASSERT_EQ(0, ::waitpid(child, &status, WNOHANG)) << "the start ended while the closing client still ran";
+    ASSERT_FALSE(program->waitFor(300ms)) << "the start ended while the closing client still ran";
     EXPECT_FALSE(DataDirectoryLogMentions("this start waited for it to end"));
 
     m_running.reset();
     bool runsTheClient = false;
-    while (!runsTheClient && ::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!runsTheClient && !program->waitFor(20ms) && std::chrono::steady_clock::now() < deadline) {
         runsTheClient = DataDirectoryLogMentions("this start waited for it to end and runs the link");
-        std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(runsTheClient) << "the start ended or gave no sign of being the client";
     SingleInstance third(DataDirectory());
     std::string error;
     EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, third.ClaimOrHandOver(std::string(), error))
         << "the start that took over holds the lock";
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
+    program->kill();
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
@@ -256,6 +247,33 @@ TEST_F(SecondStart, CommandLineShowsNoLinkWhileTheStartRuns)
     EXPECT_NE(std::string::npos, m_commandLine.find("vantorel-signer")) << "the program name stays";
     EXPECT_EQ(std::string::npos, m_commandLine.find(JWT));
     EXPECT_EQ(std::string::npos, m_commandLine.find("token="));
+}
+
+// Each answer of the running client gets its own words. A link withdrawn because the window did
+// not take it in time was once reported as a signing run in progress, which there is none of.
+TEST_F(SecondStart, EachAnswerIsToldInItsOwnWords)
+{
+    listen(LaunchMessage::TAKEN);
+    const struct {
+        const char* answer;
+        int status;
+        const char* says;
+    } cases[] = {
+        {LaunchMessage::TAKEN, EXIT_SUCCESS, ""},
+        {LaunchMessage::BUSY, EXIT_FAILURE, "A signing run is in progress in the running Vantorel Vaduru"},
+        {LaunchMessage::WITHDRAWN, EXIT_FAILURE,
+         "did not take the link in time: the link was not started. Open it again."},
+        {LaunchMessage::REJECTED, EXIT_FAILURE, "did not start the link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answer(c.answer);
+        EXPECT_EQ(c.status, start({LINK}));
+        EXPECT_NE(std::string::npos, m_said.find(c.says)) << m_said;
+        if (c.answer != LaunchMessage::BUSY) {
+            EXPECT_EQ(std::string::npos, m_said.find("in progress")) << m_said;
+        }
+    }
 }
 
 }  // namespace

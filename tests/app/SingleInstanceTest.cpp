@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,39 @@ std::chrono::microseconds ProcessCpuTime()
     const auto seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec;
     const auto micros = usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
     return std::chrono::seconds(seconds) + std::chrono::microseconds(micros);
+}
+
+sockaddr_un AddressOf(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// A Unix socket bound to the path, listening with the backlog unless it is negative.
+UniqueFd BoundSocket(const std::string& path, int backlog)
+{
+    const sockaddr_un address = AddressOf(path);
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ::unlink(path.c_str());
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        (backlog >= 0 && ::listen(socket.get(), backlog) != 0)) {
+        return UniqueFd();
+    }
+    return socket;
+}
+
+// A connection that waits in the listener's queue; none once the queue is full: it never waits
+// itself.
+UniqueFd QueuedConnection(const std::string& path)
+{
+    const sockaddr_un address = AddressOf(path);
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return UniqueFd();
+    }
+    return socket;
 }
 
 // Takes every free descriptor of this process under a lowered limit, and gives them back.
@@ -137,7 +171,7 @@ protected:
     {
         const UniqueFd peer = UnixSocket::Connect(socketPath());
         EXPECT_TRUE(peer);
-        std::thread sender([&] { UnixSocket::SendAll(peer.get(), bytes); });
+        std::thread sender([&] { UnixSocket::SendAll(peer.get(), bytes, UnixSocket::Clock::now() + 30s); });
         std::string answer = ReadUntilClosed(peer.get());
         sender.join();
         return answer;
@@ -183,6 +217,7 @@ TEST_F(SingleInstanceTest, EveryAnswerOfTheRunningClientHasItsOwnMeaning)
     const std::pair<std::string, SingleInstance::Claim> cases[] = {
         {LaunchMessage::TAKEN, SingleInstance::Claim::Taken},
         {LaunchMessage::BUSY, SingleInstance::Claim::Busy},
+        {LaunchMessage::WITHDRAWN, SingleInstance::Claim::Withdrawn},
         {LaunchMessage::REJECTED, SingleInstance::Claim::Rejected},
         {"MAYBE", SingleInstance::Claim::NoAnswer},
     };
@@ -294,6 +329,100 @@ TEST_F(SingleInstanceTest, LaterStartTakesAClosingClientsPlaceOnceItHasEnded)
     EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, later(std::string(), error));
 }
 
+// A closing client's socket as later starts meet it while its lock is still held: it refuses the
+// link, or its listener has stopped and the link meets the socket gone, a socket nobody listens
+// on, or a connection closed with the link unanswered or unread. Each is a client about to end:
+// the later start waits for its lock and is the client then, never "no answer".
+TEST_F(SingleInstanceTest, LaterStartWaitsForAClientWhoseListenerIsStopping)
+{
+    const struct {
+        const char* name;
+        // Puts the closing client's socket where the record points; a thread that serves it may
+        // be returned.
+        std::function<std::thread(const std::string& path)> stop;
+    } cases[] = {
+        {"socket removed",
+         [](const std::string& path) {
+             ::unlink(path.c_str());
+             return std::thread();
+         }},
+        {"nobody listens",
+         [](const std::string& path) {
+             return std::thread([socket = std::make_shared<UniqueFd>(BoundSocket(path, -1))] {});
+         }},
+        {"link read and left unanswered",
+         [](const std::string& path) {
+             auto listener = std::make_shared<UniqueFd>(BoundSocket(path, 4));
+             return std::thread([listener] {
+                 const UniqueFd peer(::accept(listener->get(), nullptr, nullptr));
+                 char buffer[LaunchMessage::MAX_LINE_BYTES];
+                 ::recv(peer.get(), buffer, sizeof buffer, 0);
+             });
+         }},
+        {"link dropped unread",
+         [](const std::string& path) {
+             auto listener = std::make_shared<UniqueFd>(BoundSocket(path, 4));
+             return std::thread([listener] {
+                 const UniqueFd peer(::accept(listener->get(), nullptr, nullptr));
+                 UnixSocket::WaitReadable(peer.get(), -1, UnixSocket::Clock::now() + 30s);
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
+        listen(LaunchMessage::TAKEN);
+        std::thread server = c.stop(socketPath());
+        auto start = std::async(std::launch::async, [this] {
+            std::string startError;
+            SingleInstance instance(dataDirectory());
+            return std::make_pair(instance.ClaimOrHandOver(LINK, startError), startError);
+        });
+        EXPECT_EQ(std::future_status::timeout, start.wait_for(500ms)) << "the start ended while the client ran";
+        m_running.reset();
+        ASSERT_EQ(std::future_status::ready, start.wait_for(SingleInstance::CLOSING_TIMEOUT + 20s));
+        const auto [claim, startError] = start.get();
+        EXPECT_EQ(SingleInstance::Claim::ClientAfterClosing, claim) << startError;
+        if (server.joinable()) {
+            server.join();
+        }
+    }
+    EXPECT_TRUE(links().empty());
+}
+
+// A listener of the user's that accepts nothing, its queue full: the later start once waited in
+// connect for as long as the queue stayed full. It gives up when its time to find the client is
+// over, with no answer.
+TEST_F(SingleInstanceTest, ClientThatAcceptsNothingEndsTheLaterStartInTime)
+{
+    listen(LaunchMessage::TAKEN);
+    auto listener = std::make_unique<UniqueFd>(BoundSocket(socketPath(), 0));
+    ASSERT_TRUE(*listener);
+    std::vector<UniqueFd> queued;
+    while (queued.size() < 64) {
+        UniqueFd peer = QueuedConnection(socketPath());
+        if (!peer) {
+            break;
+        }
+        queued.push_back(std::move(peer));
+    }
+    ASSERT_LT(queued.size(), 64u) << "the queue never filled";
+    auto start = std::async(std::launch::async, [this] {
+        std::string error;
+        const SingleInstance::Claim claim = later(LINK, error);
+        return std::make_pair(claim, error);
+    });
+    const bool ended = start.wait_for(SingleInstance::FIND_TIMEOUT + 20s) == std::future_status::ready;
+    // A start still waiting in connect learns that nobody listens once the socket closes.
+    listener.reset();
+    const auto [claim, error] = start.get();
+    EXPECT_TRUE(ended) << "the start waited beyond its time to find the client";
+    EXPECT_EQ(SingleInstance::Claim::NoAnswer, claim) << error;
+    EXPECT_NE(std::string::npos, error.find("no answer")) << error;
+}
+
 TEST_F(SingleInstanceTest, ClosingClientThatDoesNotEndEndsTheLaterStart)
 {
     listen(LaunchMessage::REFUSED);
@@ -388,7 +517,7 @@ TEST_F(SingleInstanceTest, RunningOutOfDescriptorsNeitherSpinsNorStartsAbandoned
     {
         const DescriptorExhaustion exhausted;
         ASSERT_EQ(0, ::connect(abandoned.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address));
-        ASSERT_TRUE(UnixSocket::SendAll(abandoned.get(), LINK + "\n"));
+        ASSERT_TRUE(UnixSocket::SendAll(abandoned.get(), LINK + "\n", UnixSocket::Clock::now() + 30s));
         const auto before = ProcessCpuTime();
         std::this_thread::sleep_for(1s);
         used = ProcessCpuTime() - before;
