@@ -193,7 +193,6 @@ void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window, const wxString& da
     switch (m_singleInstance->ListenForLaunchUrls(
         socketDirectory, [this, gate](const std::string& link) { return AnswerLink(gate, link); })) {
     case SingleInstance::Listening::Started:
-    case SingleInstance::Listening::NoLock:
         return;
     case SingleInstance::Listening::NoDirectory:
         unreachable = _("it has no private directory for its socket");
@@ -295,7 +294,6 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
     const SingleInstance::Claim claim = m_singleInstance->ClaimOrHandOver(ToUtf8(url), error);
     switch (claim) {
     case SingleInstance::Claim::Client:
-    case SingleInstance::Claim::NoLock:
         return true;
     case SingleInstance::Claim::ClientAfterClosing:
         m_followsClosingClient = true;
@@ -307,6 +305,11 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
     case SingleInstance::Claim::Taken:
         m_handOverStatus = EXIT_SUCCESS;
         return false;
+    case SingleInstance::Claim::NoLock:
+        // Without the lock nothing would keep a second client from running beside this one.
+        std::cerr << APP_NAME << " did not start: " << error << ". Without its lock it cannot make sure that only one "
+                  << APP_NAME << " runs." << std::endl;
+        break;
     case SingleInstance::Claim::Busy:
         std::cerr << "A signing run is in progress in the running " << APP_NAME
                   << ": the link was not started. Open it again when this run has ended." << std::endl;

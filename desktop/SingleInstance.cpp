@@ -40,7 +40,7 @@ SingleInstance::~SingleInstance()
 SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, std::string& error)
 {
     if (!m_lock.IsUsable()) {
-        error = "the lock file in " + m_dataDirectory + " cannot be opened";
+        error = m_lock.Problem();
         return Claim::NoLock;
     }
     std::string frame;
@@ -173,10 +173,6 @@ SingleInstance::Answer SingleInstance::HandOver(const std::string& socketPath, c
 SingleInstance::Listening SingleInstance::ListenForLaunchUrls(const std::string& socketDirectory,
                                                               LaunchUrlListener::LinkHandler handler)
 {
-    if (!m_lock.IsTaken()) {
-        wxLogWarning("%s", "No lock in the data directory: links opened later start a separate client.");
-        return Listening::NoLock;
-    }
     if (socketDirectory.empty()) {
         return NotListening(Listening::NoDirectory, "there is no private directory for its socket");
     }

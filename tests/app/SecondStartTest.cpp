@@ -1,7 +1,9 @@
 // The client program itself, started while a client of the same user runs: it hands its link
 // over the socket, reports by its exit status whether the link was taken, and shows no link on
 // its command line meanwhile.
+#include "ClientHome.h"
 #include "ClientProgram.h"
+#include "InstanceLock.h"
 #include "LaunchMessage.h"
 #include "PrivateFiles.h"
 #include "RuntimeDirectory.h"
@@ -15,13 +17,16 @@
 
 #include <wx/stdpaths.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -33,7 +38,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using vantorel::testing::ClientHome;
 using vantorel::testing::ClientProgram;
+using vantorel::testing::ReadHolderRecord;
 using vantorel::testing::TemporaryDirectory;
 
 const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
@@ -272,6 +279,63 @@ TEST_F(SecondStart, EachAnswerIsToldInItsOwnWords)
         EXPECT_NE(std::string::npos, m_said.find(c.says)) << m_said;
         if (c.answer != LaunchMessage::BUSY) {
             EXPECT_EQ(std::string::npos, m_said.find("in progress")) << m_said;
+        }
+    }
+}
+
+// The HOME, runtime directory and display of client programs of the test's own.
+ClientProgram::Options OptionsFor(const std::string& home, const std::string& runtime,
+                                  std::vector<std::string> arguments = {}, const std::string& workingDirectory = {})
+{
+    return {std::move(arguments), {{"HOME", home}, {"XDG_RUNTIME_DIR", runtime}}, workingDirectory};
+}
+
+// The record in the lock of a data directory once the given process holds it and listens.
+std::optional<InstanceLock::Holder> WaitForHolder(const std::filesystem::path& dataDirectory,
+                                                  const std::vector<pid_t>& candidates)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<InstanceLock::Holder> holder = ReadHolderRecord(dataDirectory);
+        if (holder && !holder->socketPath.empty() &&
+            std::find(candidates.begin(), candidates.end(), holder->pid) != candidates.end()) {
+            return holder;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+// A lock file that is no regular file of the user's is replaced; where it cannot be, the start
+// says so and runs no client: a client without the lock once ran beside every other.
+TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
+{
+    const TemporaryDirectory runtime("broken-lock-runtime");
+    const struct {
+        const char* name;
+        std::function<void(const std::string& entry)> make;
+        bool runs;
+    } cases[] = {
+        {"FIFO", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, true},
+        {"directory with content",
+         [](const std::string& entry) {
+             ::mkdir(entry.c_str(), 0700);
+             std::ofstream(entry + "/content") << "x";
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClientHome home;
+        const std::string entry = (home.dataDirectory() / "vantorel-signer.lock").string();
+        c.make(entry);
+        ClientProgram program(OptionsFor(home.path(), runtime.path().string()));
+        if (c.runs) {
+            EXPECT_TRUE(WaitForHolder(home.dataDirectory(), {program.pid()})) << program.errorOutput();
+        } else {
+            EXPECT_EQ(std::optional<int>(EXIT_FAILURE), program.waitFor(START_ENDS_WITHIN));
+            EXPECT_NE(std::string::npos, program.errorOutput().find("did not start: the lock file " + entry))
+                << program.errorOutput();
         }
     }
 }

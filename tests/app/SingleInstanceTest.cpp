@@ -19,12 +19,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +37,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using vantorel::testing::TemporaryDirectory;
+
+constexpr uid_t NOBODY = 65534;
 
 const std::string LINK = "vantorel-signer://sign?token=abc&jwt=eyJ.payload.sig";
 const std::string REJECTED = std::string(LaunchMessage::REJECTED) + "\n";
@@ -553,7 +557,6 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     ASSERT_NE(-1, child);
     if (child == 0) {
         // Only async-signal-safe calls from here on.
-        constexpr uid_t NOBODY = 65534;
         if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
             ::_exit(10);
         }
@@ -571,6 +574,108 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status)) << "10: no other user, 11: no connection, 12: an answer came";
     EXPECT_TRUE(links().empty());
+}
+
+// The lock file is in the private data directory, where only the user's own processes put
+// anything: whatever else has its name is replaced by a lock file, and a client holds it.
+// Nothing outside the directory is touched through it.
+TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
+{
+    const TemporaryDirectory elsewhere("instance-lock-elsewhere");
+    const std::string target = (elsewhere.path() / "target").string();
+    const struct {
+        const char* name;
+        std::function<void(const std::string& entry)> make;
+        bool needsRoot;
+    } cases[] = {
+        {"link to a file",
+         [&](const std::string& entry) {
+             std::ofstream(target) << "kept";
+             ::symlink(target.c_str(), entry.c_str());
+         },
+         false},
+        {"dangling link", [&](const std::string& entry) { ::symlink((target + "-none").c_str(), entry.c_str()); },
+         false},
+        {"link to a directory", [&](const std::string& entry) { ::symlink(elsewhere.path().c_str(), entry.c_str()); },
+         false},
+        {"FIFO", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, false},
+        {"empty directory", [](const std::string& entry) { ::mkdir(entry.c_str(), 0700); }, false},
+        {"socket", [](const std::string& entry) { BoundSocket(entry, -1); }, false},
+        {"another user's file",
+         [](const std::string& entry) {
+             std::ofstream(entry) << "12\n/not/ours\n";
+             EXPECT_EQ(0, ::chown(entry.c_str(), NOBODY, NOBODY));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            continue;
+        }
+        const TemporaryDirectory data("instance-lock-data");
+        const std::string entry = (data.path() / "vantorel-signer.lock").string();
+        c.make(entry);
+        SingleInstance first(data.path().string());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, first.ClaimOrHandOver(std::string(), error)) << error;
+        struct stat status {};
+        ASSERT_EQ(0, ::lstat(entry.c_str(), &status));
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(::getuid(), status.st_uid);
+        EXPECT_EQ(SingleInstance::Claim::AlreadyRunning,
+                  SingleInstance(data.path().string()).ClaimOrHandOver(std::string(), error));
+        std::ifstream kept(target);
+        EXPECT_TRUE(!kept || std::string(std::istreambuf_iterator<char>(kept), {}) == "kept");
+    }
+}
+
+// Starts that meet such an entry together replace it once: one of them is the client.
+TEST(InstanceLockFile, StartsThatReplaceItTogetherMakeOneClient)
+{
+    const TemporaryDirectory data("instance-lock-data");
+    ASSERT_EQ(0, ::mkfifo((data.path() / "vantorel-signer.lock").c_str(), 0600));
+    constexpr int STARTS = 16;
+    std::atomic<bool> go{false};
+    std::vector<std::future<std::unique_ptr<SingleInstance>>> starts;
+    for (int start = 0; start < STARTS; ++start) {
+        starts.push_back(std::async(std::launch::async, [&] {
+            while (!go) {
+                std::this_thread::yield();
+            }
+            auto instance = std::make_unique<SingleInstance>(data.path().string());
+            std::string error;
+            return instance->ClaimOrHandOver(std::string(), error) == SingleInstance::Claim::Client
+                       ? std::move(instance)
+                       : nullptr;
+        }));
+    }
+    go = true;
+    // Held until every start has ended: a client that went would let the next one in.
+    std::vector<std::unique_ptr<SingleInstance>> clients;
+    for (auto& start : starts) {
+        if (std::unique_ptr<SingleInstance> client = start.get()) {
+            clients.push_back(std::move(client));
+        }
+    }
+    EXPECT_EQ(1u, clients.size());
+}
+
+// Where the entry cannot be replaced there is no lock, and no start is a client: nothing would
+// keep a second one from running beside it. The reason names the file.
+TEST(InstanceLockFile, EntryThatCannotBeReplacedRunsNoClient)
+{
+    const TemporaryDirectory data("instance-lock-data");
+    const std::string entry = (data.path() / "vantorel-signer.lock").string();
+    ASSERT_EQ(0, ::mkdir(entry.c_str(), 0700));
+    std::ofstream(entry + "/content") << "x";
+    for (const std::string& link : {std::string(), LINK}) {
+        SingleInstance start(data.path().string());
+        std::string error;
+        EXPECT_EQ(SingleInstance::Claim::NoLock, start.ClaimOrHandOver(link, error));
+        EXPECT_NE(std::string::npos, error.find(entry)) << error;
+    }
+    EXPECT_TRUE(std::filesystem::exists(entry + "/content"));
 }
 
 // The record beside the lock is read while the holder may be writing it: only a whole record
