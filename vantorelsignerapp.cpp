@@ -132,9 +132,6 @@ bool VantorelVaduru::OnInit()
     VantorelApiHelper::StartHttpRuntime();
     OpenLogFile(dataDirectory);
     wxLogMessage("%s V%s starting...", APP_NAME, wxString::Format("%u.%u", APP_VERSION_MAJOR, APP_VERSION_MINOR));
-    if (m_followsClosingClient) {
-        wxLogMessage("%s", "The running client was closing: this start waited for it to end and runs the link.");
-    }
 
     if (!wxApp::OnInit()) {
         return false;
@@ -148,6 +145,11 @@ bool VantorelVaduru::OnInit()
     auto* window = new CMainWindow(nullptr, ID_CMAINWINDOW, _(APP_NAME), wxDefaultPosition, wxSize(-1, 500),
                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->Show(true);
+    // The window has admitted this start's own link already: no link handed over from now on
+    // can take its place.
+    if (m_followsClosingClient && window->StartLinkVerdict() == LaunchVerdict::Started) {
+        wxLogMessage("%s", "The running client was closing: this start waited for it to end and runs the link.");
+    }
     ListenForLaunchUrls(*window, dataDirectory);
     return true;
 }

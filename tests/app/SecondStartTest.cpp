@@ -11,6 +11,7 @@
 #include "SingleInstancePrinter.h"
 #include "Utf8Text.h"
 
+#include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ using namespace std::chrono_literals;
 using vantorel::testing::ClientHome;
 using vantorel::testing::ClientProgram;
 using vantorel::testing::ReadHolderRecord;
+using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::TemporaryDirectory;
 
 const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
@@ -304,6 +306,76 @@ std::optional<InstanceLock::Holder> WaitForHolder(const std::filesystem::path& d
         std::this_thread::sleep_for(20ms);
     }
     return std::nullopt;
+}
+
+bool ServiceSaw(const StandinOrchestrator& service, const std::string& token)
+{
+    const auto requests = service.requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [&token](const auto& request) { return request.target.find(token) != std::string::npos; });
+}
+
+// Several starts wait for a closing client; once it has ended, the one that takes its place runs
+// its own link, and the links of the others find that run in progress. It once published its
+// socket before it took its own link, and a waiting start's link took the run.
+TEST(StartsAfterAClosingClient, TheStartThatTakesItsPlaceRunsItsOwnLink)
+{
+    StandinOrchestrator service;
+    const ClientHome home(service.baseUrl());
+    const TemporaryDirectory runtime("closing-runtime");
+    auto closing = std::make_unique<SingleInstance>(home.dataDirectory().string());
+    std::string error;
+    ASSERT_EQ(SingleInstance::Claim::Client, closing->ClaimOrHandOver(std::string(), error)) << error;
+    std::atomic<int> refused{0};
+    ASSERT_EQ(
+        SingleInstance::Listening::Started,
+        closing->ListenForLaunchUrls(RuntimeDirectory::Choose(runtime.path().c_str(), home.dataDirectory().string()),
+                                     [&refused](const std::string&) {
+                                         ++refused;
+                                         return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::REFUSED);
+                                     }));
+    constexpr int STARTS = 4;
+    std::vector<std::string> tokens;
+    std::vector<std::unique_ptr<ClientProgram>> starts;
+    std::vector<pid_t> pids;
+    for (int start = 0; start < STARTS; ++start) {
+        const auto session = service.createSession(std::string(), 1000000);
+        tokens.push_back(session.token);
+        starts.push_back(
+            std::make_unique<ClientProgram>(OptionsFor(home.path(), runtime.path().string(), {session.launchUrl})));
+        pids.push_back(starts.back()->pid());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (refused < STARTS && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(STARTS, refused.load());
+    closing.reset();
+
+    const std::optional<InstanceLock::Holder> holder = WaitForHolder(home.dataDirectory(), pids);
+    ASSERT_TRUE(holder) << "no start took the closing client's place";
+    const size_t client = static_cast<size_t>(std::find(pids.begin(), pids.end(), holder->pid) - pids.begin());
+    for (size_t start = 0; start < starts.size(); ++start) {
+        if (start != client) {
+            EXPECT_EQ(std::optional<int>(EXIT_FAILURE), starts[start]->waitFor(START_ENDS_WITHIN));
+            EXPECT_NE(std::string::npos, starts[start]->errorOutput().find("A signing run is in progress"))
+                << starts[start]->errorOutput();
+        }
+    }
+    const auto runDeadline = std::chrono::steady_clock::now() + 60s;
+    while (!ServiceSaw(service, tokens[client]) && std::chrono::steady_clock::now() < runDeadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(ServiceSaw(service, tokens[client])) << "the link of the start that took over did not run";
+    for (size_t start = 0; start < tokens.size(); ++start) {
+        if (start != client) {
+            EXPECT_FALSE(ServiceSaw(service, tokens[start])) << "the link of start " << start << " ran";
+        }
+    }
+    const std::string log = home.logText();
+    const std::string runsItsLink = "this start waited for it to end and runs the link";
+    EXPECT_NE(std::string::npos, log.find(runsItsLink));
+    EXPECT_EQ(log.find(runsItsLink), log.rfind(runsItsLink));
 }
 
 // A lock file that is no regular file of the user's is replaced; where it cannot be, the start
