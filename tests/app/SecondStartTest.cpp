@@ -9,6 +9,7 @@
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
 #include "SingleInstancePrinter.h"
+#include "UnixSocket.h"
 #include "Utf8Text.h"
 
 #include "StandinOrchestrator.h"
@@ -18,6 +19,7 @@
 
 #include <wx/stdpaths.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,8 @@ namespace {
 using namespace std::chrono_literals;
 using vantorel::testing::ClientHome;
 using vantorel::testing::ClientProgram;
+using vantorel::testing::LogTextOf;
+using vantorel::testing::PrepareDataDirectory;
 using vantorel::testing::ReadHolderRecord;
 using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::TemporaryDirectory;
@@ -308,6 +312,18 @@ std::optional<InstanceLock::Holder> WaitForHolder(const std::filesystem::path& d
     return std::nullopt;
 }
 
+// The process that answers on the socket.
+pid_t ListenerOf(const std::string& socketPath)
+{
+    const UniqueFd connection = UnixSocket::Connect(socketPath);
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (!connection || ::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return 0;
+    }
+    return credentials.pid;
+}
+
 bool ServiceSaw(const StandinOrchestrator& service, const std::string& token)
 {
     const auto requests = service.requests();
@@ -376,6 +392,40 @@ TEST(StartsAfterAClosingClient, TheStartThatTakesItsPlaceRunsItsOwnLink)
     const std::string runsItsLink = "this start waited for it to end and runs the link";
     EXPECT_NE(std::string::npos, log.find(runsItsLink));
     EXPECT_EQ(log.find(runsItsLink), log.rfind(runsItsLink));
+}
+
+// A relative HOME names a data directory in each working directory: starts from two of them are
+// two clients, each with a socket and settings of its own. They once shared one socket name, so
+// that links from one directory reached the client of the other, and the settings file was looked
+// for under the data directory a second time.
+TEST(StartsWithARelativeHome, EachWorkingDirectoryHasAClientOfItsOwn)
+{
+    const TemporaryDirectory runtime("relative-home-runtime");
+    const TemporaryDirectory first("relative-home-a");
+    const TemporaryDirectory second("relative-home-b");
+    const struct {
+        const TemporaryDirectory& workingDirectory;
+        const char* configuredHost;
+    } starts[] = {{first, "a-config.example"}, {second, "b-config.example"}};
+    std::vector<std::unique_ptr<ClientProgram>> clients;
+    std::vector<InstanceLock::Holder> holders;
+    for (const auto& start : starts) {
+        const std::filesystem::path dataDirectory = start.workingDirectory.path() / "h" / ".Vantorel Vaduru";
+        // Plain http to another computer: the client refuses it at start and says so in its log.
+        PrepareDataDirectory(dataDirectory, std::string("http://") + start.configuredHost);
+        clients.push_back(std::make_unique<ClientProgram>(
+            OptionsFor("h", runtime.path().string(), {}, start.workingDirectory.path().string())));
+        const std::optional<InstanceLock::Holder> holder = WaitForHolder(dataDirectory, {clients.back()->pid()});
+        ASSERT_TRUE(holder) << "no client in " << start.workingDirectory.path() << ": "
+                            << clients.back()->errorOutput();
+        holders.push_back(*holder);
+    }
+    EXPECT_NE(holders[0].socketPath, holders[1].socketPath);
+    for (size_t start = 0; start < holders.size(); ++start) {
+        EXPECT_EQ(holders[start].pid, ListenerOf(holders[start].socketPath)) << holders[start].socketPath;
+        const std::string log = LogTextOf(starts[start].workingDirectory.path() / "h" / ".Vantorel Vaduru");
+        EXPECT_NE(std::string::npos, log.find(starts[start].configuredHost)) << "settings not read: " << log;
+    }
 }
 
 // A lock file that is no regular file of the user's is replaced; where it cannot be, the start
