@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "HomeDirectory.h"
 #include "VantorelApiHelper.h"
 
 #include <wx/debug.h>
@@ -6,6 +7,9 @@
 #include <wx/log.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -18,6 +22,11 @@ int main(int argc, char** argv)
 {
     // The launch link is a credential: it leaves the visible command line before anything else.
     CommandLine::HideArguments(argc, argv);
+    std::string error;
+    if (!HomeDirectory::MakeAbsolute(error)) {
+        std::cerr << "Vantorel Vaduru did not start: " << error << "." << std::endl;
+        return EXIT_FAILURE;
+    }
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     const int status = wxEntry(argc, argv);

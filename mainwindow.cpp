@@ -105,6 +105,7 @@ void CMainWindow::Init()
     m_closing = false;
     m_serverConfigured = false;
     m_launchGate = std::make_shared<LaunchGate>();
+    m_startLinkVerdict = LaunchVerdict::Undecided;
     m_pinLocked = false;
     m_runningWorkers = 0;
     Bind(EVT_WORKER_FINISHED, &CMainWindow::OnWorkerFinished, this);
@@ -183,8 +184,11 @@ void CMainWindow::CreateControls()
     // screen. Queued ahead of the launch URL below, it is done before any run can use it.
     CallAfter([] { iLoadLib(&gs_p11Library); });
 
+    // Admitted now, before later starts can reach this window: the link this start was given is
+    // the one that runs, not one handed over while the window's thread is on its way to it.
     if (wxTheApp->argc > 1) {
-        PostWorkerEvent(*this, WORKER_URL_RECEIVED, wxTheApp->argv[1]);
+        m_startLinkVerdict = m_launchGate->Admit(wxTheApp->argv[1]).verdict;
+        PostDecidedLaunchUrl(*this, wxTheApp->argv[1], m_startLinkVerdict);
     }
 }
 

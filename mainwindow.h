@@ -58,6 +58,8 @@ public:
     void SendMessage(const wxString& text);
     // False once the window is closing: a link posted then would be dropped unseen.
     bool TakesLaunchUrls() const { return !m_closing; }
+    // What the gate decided at creation on the link given on the command line; Undecided without one.
+    LaunchVerdict StartLinkVerdict() const { return m_startLinkVerdict; }
     // Decides on any thread whether a link would start a run here; shared with the
     // single-instance socket, which must not wait for this window's thread.
     const std::shared_ptr<LaunchGate>& GetLaunchGate() const { return m_launchGate; }
@@ -117,6 +119,7 @@ private:
     bool m_serverConfigured;
     // From an accepted launch URL until its run ends, a link arriving meanwhile is not started.
     std::shared_ptr<LaunchGate> m_launchGate;
+    LaunchVerdict m_startLinkVerdict;
     // The base URL of the current run, and the name of its document from the ready answer
     // (written by the poll job before it posts WORKER_DOCUMENT_READY).
     std::string m_runServerUrl;

@@ -175,6 +175,8 @@ void CMainWindow::ShowLinkNotStarted(LaunchVerdict verdict, const wxString& url)
             HtmlText::Escape(host)));
         break;
     }
+    // Reached on the socket's thread only: its sender is told.
+    case LaunchVerdict::Withdrawn:
     case LaunchVerdict::Closing:
     case LaunchVerdict::Started:
     case LaunchVerdict::Undecided:

@@ -44,6 +44,8 @@ const char* AnswerFor(LaunchVerdict verdict)
         return LaunchMessage::TAKEN;
     case LaunchVerdict::Busy:
         return LaunchMessage::BUSY;
+    case LaunchVerdict::Withdrawn:
+        return LaunchMessage::WITHDRAWN;
     // The link is not lost: the start that brought it waits for this client to end and runs it.
     case LaunchVerdict::Closing:
         return LaunchMessage::REFUSED;
@@ -74,6 +76,12 @@ wxEND_EVENT_TABLE()
 VantorelVaduru::VantorelVaduru()
 {
     Init();
+    // One notice of a link that was not started per turn of the event loop: a flood of them would
+    // otherwise keep its queue from ever running dry, and the window's close waits behind it.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        m_linkNoticeQueued = false;
+        event.Skip();
+    });
 }
 
 VantorelVaduru::~VantorelVaduru() = default;
@@ -124,9 +132,6 @@ bool VantorelVaduru::OnInit()
     VantorelApiHelper::StartHttpRuntime();
     OpenLogFile(dataDirectory);
     wxLogMessage("%s V%s starting...", APP_NAME, wxString::Format("%u.%u", APP_VERSION_MAJOR, APP_VERSION_MINOR));
-    if (m_followsClosingClient) {
-        wxLogMessage("%s", "The running client was closing: this start waited for it to end and runs the link.");
-    }
 
     if (!wxApp::OnInit()) {
         return false;
@@ -140,6 +145,11 @@ bool VantorelVaduru::OnInit()
     auto* window = new CMainWindow(nullptr, ID_CMAINWINDOW, _(APP_NAME), wxDefaultPosition, wxSize(-1, 500),
                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->Show(true);
+    // The window has admitted this start's own link already: no link handed over from now on
+    // can take its place.
+    if (m_followsClosingClient && window->StartLinkVerdict() == LaunchVerdict::Started) {
+        wxLogMessage("%s", "The running client was closing: this start waited for it to end and runs the link.");
+    }
     ListenForLaunchUrls(*window, dataDirectory);
     return true;
 }
@@ -151,8 +161,12 @@ int VantorelVaduru::OnRun()
 
 int VantorelVaduru::OnExit()
 {
-    // The window has gone and closed its gate: answers still owed are given at once.
+    // The window has gone and closed its gate: answers still owed are given at once, and the
+    // threads that gave them have ended.
     m_singleInstance.reset();
+    if (m_logFileOpen) {
+        CloseLogFile();
+    }
     return wxApp::OnExit();
 }
 
@@ -181,7 +195,6 @@ void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window, const wxString& da
     switch (m_singleInstance->ListenForLaunchUrls(
         socketDirectory, [this, gate](const std::string& link) { return AnswerLink(gate, link); })) {
     case SingleInstance::Listening::Started:
-    case SingleInstance::Listening::NoLock:
         return;
     case SingleInstance::Listening::NoDirectory:
         unreachable = _("it has no private directory for its socket");
@@ -204,13 +217,15 @@ LaunchUrlListener::LinkAnswer VantorelVaduru::AnswerLink(const std::shared_ptr<L
                                                          const std::string& link)
 {
     const LaunchAdmission admission = gate->Admit(wxString::FromUTF8(link));
+    if (admission.verdict == LaunchVerdict::Closing) {
+        // The window is closing or gone: no notice would reach it.
+        LogLinkNotTaken(admission.verdict);
+        return LaunchUrlListener::LinkAnswer::Now(AnswerFor(admission.verdict));
+    }
     if (admission.verdict != LaunchVerdict::Started) {
         // The window says why, once its thread is free; a flood brings it one notice at a time.
-        if (admission.verdict != LaunchVerdict::Closing && !m_linkNoticeQueued.exchange(true)) {
-            CallAfter([this, link, verdict = admission.verdict] {
-                m_linkNoticeQueued = false;
-                PostLaunchUrl(wxString::FromUTF8(link), verdict);
-            });
+        if (!m_linkNoticeQueued.exchange(true)) {
+            CallAfter([this, link, verdict = admission.verdict] { PostLaunchUrl(wxString::FromUTF8(link), verdict); });
         }
         return LaunchUrlListener::LinkAnswer::Now(AnswerFor(admission.verdict));
     }
@@ -221,7 +236,7 @@ LaunchUrlListener::LinkAnswer VantorelVaduru::AnswerLink(const std::shared_ptr<L
             ticket, std::chrono::duration_cast<std::chrono::milliseconds>(LaunchUrlListener::MAX_ANSWER_DELAY));
         if (verdict == LaunchVerdict::Closing) {
             LogLinkNotTaken(verdict);
-        } else if (verdict == LaunchVerdict::Busy) {
+        } else if (verdict == LaunchVerdict::Withdrawn) {
             wxLogWarning("A link was not started: the window did not take it within %ld seconds.",
                          static_cast<long>(LaunchUrlListener::MAX_ANSWER_DELAY.count()));
         }
@@ -254,8 +269,23 @@ void VantorelVaduru::OpenLogFile(const wxString& directory)
 {
     const wxString date = wxDateTime::Now().Format("%Y-%m-%d");
     const wxString path = LogFileName::Choose(directory, date);
-    // The toolkit owns the active log target and deletes it at exit.
-    std::make_unique<LogToStream>(PrivateFiles::OpenForWriting(path).release()).release();
+    auto target = std::make_unique<LogToStream>(PrivateFiles::OpenForWriting(path).release());
+    // The toolkit's own target, if a record came before the file, shows it as it would have.
+    const std::unique_ptr<wxLog> previous(wxLog::SetActiveTarget(target.release()));
+    if (previous) {
+        previous->Flush();
+    }
+    m_logFileOpen = true;
+}
+
+void VantorelVaduru::CloseLogFile()
+{
+    // Records of other threads wait for the window's thread to write them: they go into the
+    // file now. What is logged from here on goes to the error output, never to a dialog that
+    // would keep the process waiting for a click.
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    m_logFileOpen = false;
 }
 
 bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
@@ -266,7 +296,6 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
     const SingleInstance::Claim claim = m_singleInstance->ClaimOrHandOver(ToUtf8(url), error);
     switch (claim) {
     case SingleInstance::Claim::Client:
-    case SingleInstance::Claim::NoLock:
         return true;
     case SingleInstance::Claim::ClientAfterClosing:
         m_followsClosingClient = true;
@@ -278,9 +307,18 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
     case SingleInstance::Claim::Taken:
         m_handOverStatus = EXIT_SUCCESS;
         return false;
+    case SingleInstance::Claim::NoLock:
+        // Without the lock nothing would keep a second client from running beside this one.
+        std::cerr << APP_NAME << " did not start: " << error << ". Without its lock it cannot make sure that only one "
+                  << APP_NAME << " runs." << std::endl;
+        break;
     case SingleInstance::Claim::Busy:
         std::cerr << "A signing run is in progress in the running " << APP_NAME
                   << ": the link was not started. Open it again when this run has ended." << std::endl;
+        break;
+    case SingleInstance::Claim::Withdrawn:
+        std::cerr << "The running " << APP_NAME
+                  << " did not take the link in time: the link was not started. Open it again." << std::endl;
         break;
     case SingleInstance::Claim::Rejected:
         std::cerr << "The running " << APP_NAME << " did not start the link: " << error << std::endl;

@@ -6,6 +6,8 @@ find_package(cpprestsdk REQUIRED)
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The window tests look at the X server as a window manager would, and close windows as one does.
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 endif()
 
 # cpprestsdk on Debian 12 needs OpenSSL and Boost.System named on the link line as well.

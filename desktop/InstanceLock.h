@@ -21,13 +21,16 @@ public:
         bool operator==(const Holder& other) const { return pid == other.pid && socketPath == other.socketPath; }
     };
 
+    // Opens the lock file, created when missing; an entry of that name that is no regular file of
+    // the user's is replaced by one.
     explicit InstanceLock(const std::string& dataDirectory);
 
-    // False when the lock file cannot be opened: nothing can be locked then.
+    // False when there is no lock file to lock: nothing can make this start the only client then.
     bool IsUsable() const { return static_cast<bool>(m_file); }
+    // Why there is none; empty while there is one.
+    const std::string& Problem() const { return m_problem; }
     // Takes the lock when no process holds it, and clears the record an earlier holder left.
     bool TryTake();
-    bool IsTaken() const { return m_taken; }
 
     // The holder's record, once the holder has written it whole.
     std::optional<Holder> ReadHolder() const;
@@ -41,5 +44,6 @@ public:
 
 private:
     UniqueFd m_file;
+    std::string m_problem;
     bool m_taken = false;
 };

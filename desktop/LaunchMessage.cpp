@@ -4,6 +4,7 @@ namespace LaunchMessage {
 
 const char* const TAKEN = "OK";
 const char* const BUSY = "BUSY";
+const char* const WITHDRAWN = "WITHDRAWN";
 const char* const REJECTED = "REJECTED";
 const char* const REFUSED = "REFUSED";
 

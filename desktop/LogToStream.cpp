@@ -63,11 +63,23 @@ void LogToStream::DoLogText(const wxString& msg)
     m_stream->Sync();
 }
 
+wxString LogToStream::RecordText(const wxString& msg)
+{
+    wxString text = msg;
+    while (text.EndsWith("\n")) {
+        text.RemoveLast();
+        if (text.EndsWith("\r")) {
+            text.RemoveLast();
+        }
+    }
+    return ControlCharacters::Escape(text);
+}
+
 wxString LogToStream::Format(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const
 {
     const wxDateTime when(wxLongLong(info.timestampMS));
     return when.Format("%H:%M:%S:") +
            wxString::Format("%lu T:%lu ", ElapsedMillis(m_lastMillis, wxGetLocalTimeMillis()),
                             static_cast<unsigned long>(info.threadId)) +
-           LevelTag(level) + ControlCharacters::Escape(msg);
+           LevelTag(level) + RecordText(msg);
 }

@@ -7,12 +7,14 @@
 #include <memory>
 
 // The application's only log target: one UTF-8 line per record, synced at once, in the format
-// "%H:%M:%S:" "<ms since previous record> T:<thread id> " "<level tag>" text. Records are not
-// passed on to the previous target. Records carry texts from links and servers, so control
-// characters in a record's text are escaped: no text can start a line that passes for a record.
-class LogToStream : public wxLogInterposer {
+// "%H:%M:%S:" "<ms since previous record> T:<thread id> " "<level tag>" text. It chains to no
+// other target: records reach none, and when it goes it puts none back in its place (the
+// toolkit's own would show later records in a dialog). Records carry texts from links and
+// servers, so control characters in a record's text are escaped (a record's closing line breaks
+// are dropped first): no text can start a line that passes for a record.
+class LogToStream : public wxLog {
 public:
-    // Takes ownership of the stream and becomes the active log target.
+    // Takes ownership of the stream; the caller makes it the active log target.
     explicit LogToStream(wxOutputStream* stream);
     ~LogToStream() override;
 
@@ -20,6 +22,9 @@ public:
     static unsigned long ElapsedMillis(wxLongLong previous, wxLongLong now);
     // "(E): " and so on; empty for Status and for levels above Trace.
     static wxString LevelTag(wxLogLevel level);
+    // The text as a record shows it: without the line breaks that end it ("\n", "\r\n"), and
+    // with every control character that remains escaped.
+    static wxString RecordText(const wxString& msg);
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -17,11 +19,19 @@ const char* const SUBDIRECTORY = "vantorel-signer";
 // Short: the socket's path must fit a Unix socket address.
 const char* const DATA_SUBDIRECTORY = "run";
 
+// The data directory as one name whatever the way to it: a relative path names another directory
+// in every working directory, and two paths to one directory must give one name.
+std::string CanonicalPath(const std::string& directory)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : directory;
+}
+
 // FNV-1a: short, and the same in every start; the record beside the lock gives the path anyway.
 std::string SocketName(const std::string& dataDirectory)
 {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char byte : dataDirectory) {
+    for (const char byte : CanonicalPath(dataDirectory)) {
         hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ULL;
     }
     char name[32];

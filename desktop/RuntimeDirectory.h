@@ -17,8 +17,9 @@ public:
     // and belongs to the user, tightening its mode to 0700.
     static bool MakePrivate(const std::string& directory);
 
-    // The path of the socket of the client of a data directory: named after that directory, so
-    // that clients of other data directories (another HOME) never take each other's socket.
+    // The path of the socket of the client of a data directory: named after that directory's
+    // canonical path, so that clients of other data directories (another HOME) never take each
+    // other's socket.
     // Empty when it would not fit a Unix socket address, which must never be truncated.
     static std::string SocketPath(const std::string& directory, const std::string& dataDirectory);
 };

@@ -40,13 +40,13 @@ SingleInstance::~SingleInstance()
 SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, std::string& error)
 {
     if (!m_lock.IsUsable()) {
-        error = "the lock file in " + m_dataDirectory + " cannot be opened";
+        error = m_lock.Problem();
         return Claim::NoLock;
     }
     std::string frame;
     const bool framed = LaunchMessage::Frame(link, frame);
     Clock::time_point findBy = Clock::now() + FIND_TIMEOUT;
-    // The client that answered that it is closing, and until when this start waits for it to end.
+    // The client that is closing, and until when this start waits for it to end.
     std::optional<InstanceLock::Holder> closing;
     Clock::time_point closingBy;
     for (;; std::this_thread::sleep_for(PAUSE)) {
@@ -80,25 +80,25 @@ SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, s
             error = "the running client takes no links";
             return Claim::Unreachable;
         }
-        // Nobody listens yet, or any more: the client is starting, or ending and about to let go
-        // of the lock.
-        const UniqueFd connection = holder ? UnixSocket::Connect(holder->socketPath) : UniqueFd();
-        if (connection) {
-            switch (HandOver(connection, frame, error)) {
-            case Answer::Taken:
-                return Claim::Taken;
-            case Answer::Busy:
-                return Claim::Busy;
-            case Answer::Rejected:
-                return Claim::Rejected;
-            case Answer::None:
-                return Claim::NoAnswer;
-            case Answer::Refused:
-                // Its lock goes with it: then this start is the client, and runs the link.
-                closing = holder;
-                closingBy = now + CLOSING_TIMEOUT;
-                continue;
-            }
+        // Without a record the holder is starting, or ending and about to let go of the lock.
+        switch (holder ? HandOver(holder->socketPath, frame, error) : Answer::NotReached) {
+        case Answer::Taken:
+            return Claim::Taken;
+        case Answer::Busy:
+            return Claim::Busy;
+        case Answer::Withdrawn:
+            return Claim::Withdrawn;
+        case Answer::Rejected:
+            return Claim::Rejected;
+        case Answer::None:
+            return Claim::NoAnswer;
+        case Answer::Closing:
+            // Its lock goes with it: then this start is the client, and runs the link.
+            closing = holder;
+            closingBy = now + CLOSING_TIMEOUT;
+            continue;
+        case Answer::NotReached:
+            break;
         }
         if (now >= findBy) {
             error = holder ? "no answer on " + holder->socketPath : "the running client did not say where it listens";
@@ -107,19 +107,44 @@ SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, s
     }
 }
 
-SingleInstance::Answer SingleInstance::HandOver(const UniqueFd& connection, const std::string& frame,
+SingleInstance::Answer SingleInstance::HandOver(const std::string& socketPath, const std::string& frame,
                                                 std::string& error) const
 {
+    const UniqueFd connection = UnixSocket::Connect(socketPath);
+    if (!connection) {
+        // The holder, whose record is still in the lock, has stopped listening: it is closing.
+        // A full queue is no such sign.
+        return errno == ENOENT || errno == ECONNREFUSED ? Answer::Closing : Answer::NotReached;
+    }
     // The link carries the user's credentials: it goes to a client of the same user only.
     uid_t peer = 0;
     if (!UnixSocket::PeerUid(connection.get(), peer) || peer != ::getuid()) {
         error = "the client listening there belongs to another user";
         return Answer::None;
     }
+    const Clock::time_point answerBy = Clock::now() + ANSWER_TIMEOUT;
     LaunchMessageReader answer(LaunchMessage::MAX_ANSWER_BYTES);
-    if (!UnixSocket::SendAll(connection.get(), frame) ||
-        UnixSocket::ReadLine(connection.get(), -1, Clock::now() + ANSWER_TIMEOUT, answer) != UnixSocket::Wait::Ready ||
-        answer.GetState() != LaunchMessageReader::State::Complete) {
+    if (!UnixSocket::SendAll(connection.get(), frame, answerBy)) {
+        // Dropped as the listener stopped, before it read the link.
+        if (UnixSocket::IsClosedByPeer(errno)) {
+            return Answer::Closing;
+        }
+        error = "no answer from the running client";
+        return Answer::None;
+    }
+    switch (UnixSocket::ReadLine(connection.get(), -1, answerBy, answer)) {
+    case UnixSocket::Wait::Ready:
+        break;
+    case UnixSocket::Wait::Closed:
+        // Read but never answered: the listener stopped with the link unanswered.
+        return Answer::Closing;
+    case UnixSocket::Wait::TimedOut:
+    case UnixSocket::Wait::Stopped:
+    case UnixSocket::Wait::Failed:
+        error = "no answer from the running client";
+        return Answer::None;
+    }
+    if (answer.GetState() != LaunchMessageReader::State::Complete) {
         error = "no answer from the running client";
         return Answer::None;
     }
@@ -130,12 +155,16 @@ SingleInstance::Answer SingleInstance::HandOver(const UniqueFd& connection, cons
         error = "a signing run is in progress in the running client";
         return Answer::Busy;
     }
+    if (answer.Line() == LaunchMessage::WITHDRAWN) {
+        error = "the running client's window did not take the link in time";
+        return Answer::Withdrawn;
+    }
     if (answer.Line() == LaunchMessage::REJECTED) {
         error = "the running client does not start this link";
         return Answer::Rejected;
     }
     if (answer.Line() == LaunchMessage::REFUSED) {
-        return Answer::Refused;
+        return Answer::Closing;
     }
     error = "the running client gave an answer this start does not know";
     return Answer::None;
@@ -144,10 +173,6 @@ SingleInstance::Answer SingleInstance::HandOver(const UniqueFd& connection, cons
 SingleInstance::Listening SingleInstance::ListenForLaunchUrls(const std::string& socketDirectory,
                                                               LaunchUrlListener::LinkHandler handler)
 {
-    if (!m_lock.IsTaken()) {
-        wxLogWarning("%s", "No lock in the data directory: links opened later start a separate client.");
-        return Listening::NoLock;
-    }
     if (socketDirectory.empty()) {
         return NotListening(Listening::NoDirectory, "there is no private directory for its socket");
     }

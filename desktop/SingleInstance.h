@@ -21,17 +21,17 @@ public:
     enum class Claim {
         Client,
         ClientAfterClosing,
-        NoLock,           // nothing can be locked: this start runs a client of its own
+        NoLock,           // there is no lock file to lock: this start runs no client either
         AlreadyRunning,   // a client runs and this start brought no link
         Taken,            // the running client started the link's run
         Busy,             // a signing run is in progress there (try again later)
+        Withdrawn,        // its window did not take the link in time (try again)
         Rejected,         // the running client would not start this link
         Unreachable,      // the running client takes no links
         NoAnswer,         // the running client could not be reached or did not answer
         ClosingDidNotEnd  // the running client was closing and did not end in time
     };
-    // NoLock: this client holds no lock (see Claim::NoLock), so it takes no links either.
-    enum class Listening { Started, NoLock, NoDirectory, PathTooLong, Failed };
+    enum class Listening { Started, NoDirectory, PathTooLong, Failed };
 
     // How long a start waits for the running client to say where it listens (it may still be
     // starting), and for a closing client to end (it ends within a few seconds).
@@ -48,18 +48,20 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // A start's first step: takes the lock, or hands the link (may be empty) to the client that
-    // holds it; error says why a link was not taken.
+    // holds it; error says why a link was not taken, or why there is no lock.
     Claim ClaimOrHandOver(const std::string& link, std::string& error);
 
-    // As the client: takes links from later starts on a socket in the directory (see
-    // RuntimeDirectory::Choose; empty: there is none), and tells later starts where, or that
-    // they cannot reach it. Anything but Started is logged.
+    // As the client, which holds the lock: takes links from later starts on a socket in the
+    // directory (see RuntimeDirectory::Choose; empty: there is none), and tells later starts
+    // where, or that they cannot reach it. Anything but Started is logged.
     Listening ListenForLaunchUrls(const std::string& socketDirectory, LaunchUrlListener::LinkHandler handler);
 
 private:
-    // Sends the link over the connection and reads the answer; Refused when the client is closing.
-    enum class Answer { Taken, Busy, Rejected, Refused, None };
-    Answer HandOver(const UniqueFd& connection, const std::string& frame, std::string& error) const;
+    // What became of the link sent to the holder's socket. Closing: the holder refused it as it
+    // closes, or its socket went away or dropped the link unanswered, as a closing client's does.
+    // NotReached: nothing was sent (the holder accepts no connection now); None: no answer.
+    enum class Answer { Taken, Busy, Withdrawn, Rejected, Closing, NotReached, None };
+    Answer HandOver(const std::string& socketPath, const std::string& frame, std::string& error) const;
     // Logs why no later start can reach this client, and tells them so.
     Listening NotListening(Listening why, const wxString& reason);
 

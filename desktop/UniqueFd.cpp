@@ -11,6 +11,14 @@ UniqueFd::~UniqueFd()
 
 UniqueFd::UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        reset(std::exchange(other.m_fd, -1));
+    }
+    return *this;
+}
+
 void UniqueFd::reset(int fd)
 {
     if (m_fd >= 0) {

@@ -7,6 +7,7 @@ public:
     explicit UniqueFd(int fd) : m_fd(fd) {}
     ~UniqueFd();
     UniqueFd(UniqueFd&& other) noexcept;
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
 

@@ -22,9 +22,9 @@ bool MakeAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-UniqueFd NewSocket()
+UniqueFd NewSocket(int flags = 0)
 {
-    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0));
 }
 
 int RemainingMs(UnixSocket::Clock::time_point deadline)
@@ -69,7 +69,9 @@ UniqueFd Connect(const std::string& path)
     if (!MakeAddress(path, address)) {
         return UniqueFd();
     }
-    UniqueFd socket = NewSocket();
+    // A listener that accepts nothing would keep a blocking connect waiting as long as its queue
+    // is full, beyond any bound of the caller's.
+    UniqueFd socket = NewSocket(SOCK_NONBLOCK);
     if (socket && ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         return UniqueFd();
     }
@@ -122,8 +124,13 @@ Wait ReadLine(int fd, int stopFd, Clock::time_point deadline, LaunchMessageReade
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count <= 0) {
-            // Closed or failed before the line was complete.
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
+        if (count == 0 || (count < 0 && IsClosedByPeer(errno))) {
+            return Wait::Closed;
+        }
+        if (count < 0) {
             return Wait::Failed;
         }
         reader.Feed(buffer, static_cast<std::size_t>(count));
@@ -131,12 +138,29 @@ Wait ReadLine(int fd, int stopFd, Clock::time_point deadline, LaunchMessageReade
     return Wait::Ready;
 }
 
-bool SendAll(int fd, const std::string& bytes)
+bool IsClosedByPeer(int error)
+{
+    return error == EPIPE || error == ECONNRESET;
+}
+
+bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd watched{fd, POLLOUT, 0};
+            const int ready = ::poll(&watched, 1, RemainingMs(deadline));
+            if (ready == 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
+            if (ready < 0 && errno != EINTR) {
+                return false;
+            }
             continue;
         }
         if (count <= 0) {

@@ -14,14 +14,16 @@ namespace UnixSocket {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Wait { Ready, TimedOut, Stopped, Failed };
+// Closed: the peer closed the connection or reset it.
+enum class Wait { Ready, TimedOut, Stopped, Closed, Failed };
 
 // True when the path, with its terminating NUL, fits sun_path.
 bool FitsAddress(const std::string& path);
 
 // A listening socket on the path, after removing what stood there; invalid on failure (errno).
 UniqueFd Listen(const std::string& path);
-// A connected socket, or invalid (errno: ENOENT or ECONNREFUSED while nobody listens).
+// A connected socket that never blocks, at once or not at all: invalid with errno ENOENT or
+// ECONNREFUSED while nobody listens there, EAGAIN while the listener's queue is full.
 UniqueFd Connect(const std::string& path);
 
 // The user id of the process at the other end, as the kernel recorded it at connect time.
@@ -34,7 +36,11 @@ Wait WaitReadable(int fd, int stopFd, Clock::time_point deadline);
 // deadline passes or stopFd becomes readable; the reader's state tells what came.
 Wait ReadLine(int fd, int stopFd, Clock::time_point deadline, LaunchMessageReader& reader);
 
-// Sends all bytes, without SIGPIPE when the peer has gone.
-bool SendAll(int fd, const std::string& bytes);
+// True for the errno of a connection that the peer has closed or reset.
+bool IsClosedByPeer(int error);
+
+// Sends all bytes before the deadline, without SIGPIPE when the peer has gone (errno EPIPE or
+// ECONNRESET then, ETIMEDOUT when the deadline passed).
+bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline);
 
 }  // namespace UnixSocket

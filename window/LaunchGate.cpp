@@ -54,7 +54,7 @@ LaunchVerdict LaunchGate::AwaitTaken(std::uint64_t ticket, std::chrono::millisec
     // Withdrawn under the lock: the window can no longer take it, and the next link may start.
     m_admitted.reset();
     m_runInProgress = false;
-    return LaunchVerdict::Busy;
+    return LaunchVerdict::Withdrawn;
 }
 
 void LaunchGate::EndRun()

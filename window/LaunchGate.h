@@ -15,6 +15,7 @@ enum class LaunchVerdict {
     Undecided,       // not yet examined
     Started,         // the link's run owns the window until it ends
     Busy,            // a signing run is in progress
+    Withdrawn,       // admitted, but the window did not take it in time: it never starts
     Closing,         // the window is closing and would drop the link
     ServerUnusable,  // the configured server URL cannot be used
     Unparsable,      // no launch link, or not one the parser accepts
@@ -50,7 +51,7 @@ public:
     // none when no link waits (it was withdrawn or refused, or has been taken).
     std::optional<wxString> TakeAdmitted();
     // Waits until the window has taken the admitted link (Started) or refused it by closing
-    // (Closing); when the bound passes first, the link is withdrawn and never starts (Busy).
+    // (Closing); when the bound passes first, the link is withdrawn and never starts (Withdrawn).
     LaunchVerdict AwaitTaken(std::uint64_t ticket, std::chrono::milliseconds bound);
     // The run ended (or never began): the next link may start one.
     void EndRun();

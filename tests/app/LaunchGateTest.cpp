@@ -83,9 +83,10 @@ TEST_F(LaunchGateTest, AdmittedLinkIsAnsweredOnlyForWhatBecameOfIt)
     m_gate.EndRun();
 
     // Not taken in time: withdrawn, never to start, and the window is free for the next link,
-    // which the withdrawn one's late wake-up may take.
+    // which the withdrawn one's late wake-up may take. No run is in progress: its sender must not
+    // be told of one.
     const LaunchAdmission withdrawn = m_gate.Admit(LAUNCH_LINK);
-    EXPECT_EQ(LaunchVerdict::Busy, m_gate.AwaitTaken(withdrawn.ticket, std::chrono::milliseconds(20)));
+    EXPECT_EQ(LaunchVerdict::Withdrawn, m_gate.AwaitTaken(withdrawn.ticket, std::chrono::milliseconds(20)));
     EXPECT_FALSE(m_gate.IsRunInProgress());
     EXPECT_FALSE(m_gate.TakeAdmitted());
     const LaunchAdmission next = m_gate.Admit(second);

@@ -90,7 +90,9 @@ TEST(LaunchMessage, FrameIsWhatTheReaderTakes)
 
 TEST(LaunchMessage, AnswersAreShortLines)
 {
-    for (const char* answer : {LaunchMessage::TAKEN, LaunchMessage::REFUSED}) {
+    for (const char* answer : {LaunchMessage::TAKEN, LaunchMessage::BUSY, LaunchMessage::WITHDRAWN,
+                               LaunchMessage::REJECTED, LaunchMessage::REFUSED}) {
+        SCOPED_TRACE(answer);
         LaunchMessageReader reader(LaunchMessage::MAX_ANSWER_BYTES);
         const std::string line = std::string(answer) + "\n";
         EXPECT_EQ(State::Complete, reader.Feed(line.data(), line.size()));

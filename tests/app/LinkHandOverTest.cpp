@@ -5,14 +5,13 @@
 #include "ClientWindow.h"
 #include "EventPump.h"
 #include "LaunchMessage.h"
-#include "LaunchMessageReader.h"
+#include "RawHandOver.h"
 #include "RuntimeDirectory.h"
 #include "ServerUrlSetting.h"
 #include "SingleInstance.h"
 #include "SingleInstancePrinter.h"
 #include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
-#include "UnixSocket.h"
 #include "vantorelsignerapp.h"
 
 #include <gtest/gtest.h>
@@ -30,24 +29,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+using vantorel::testing::HandOverRaw;
 using vantorel::testing::NewClientWindow;
 using vantorel::testing::PumpPending;
 using vantorel::testing::PumpUntil;
 using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::StandinSession;
 using vantorel::testing::TemporaryDirectory;
-
-// What a later start hears back for its link; empty when nothing came.
-std::string HandOver(const std::string& socketPath, const std::string& link)
-{
-    const UniqueFd connection = UnixSocket::Connect(socketPath);
-    LaunchMessageReader answer(LaunchMessage::MAX_ANSWER_BYTES);
-    if (!connection || !UnixSocket::SendAll(connection.get(), link + "\n")) {
-        return std::string();
-    }
-    UnixSocket::ReadLine(connection.get(), -1, UnixSocket::Clock::now() + 30s, answer);
-    return answer.GetState() == LaunchMessageReader::State::Complete ? answer.Line() : std::string();
-}
 
 struct HandedLink {
     StandinSession session;
@@ -140,7 +128,7 @@ TEST_F(LinkHandOverTest, LinkWaitingWhenTheWindowClosesIsRefusedAndDoesNotRun)
 {
     ListeningClient client;
     std::vector<HandedLink> handed{{newSession(), std::string()}};
-    std::thread sender([&] { handed[0].answer = HandOver(client.socketPath(), linkOf(handed[0].session)); });
+    std::thread sender([&] { handed[0].answer = HandOverRaw(client.socketPath(), linkOf(handed[0].session)); });
     // Not pumped: the window's thread is busy elsewhere when the link is admitted.
     const std::shared_ptr<LaunchGate> gate = client.window()->GetLaunchGate();
     while (!gate->IsRunInProgress()) {
@@ -150,6 +138,20 @@ TEST_F(LinkHandOverTest, LinkWaitingWhenTheWindowClosesIsRefusedAndDoesNotRun)
     sender.join();
     EXPECT_EQ(LaunchMessage::REFUSED, handed[0].answer);
     expectEachAnswerHeld(handed);
+}
+
+// The window's thread is held beyond the bound of the answer: the link is withdrawn and never
+// runs, and its sender learns just that. No run is in progress, so it must not hear BUSY.
+TEST_F(LinkHandOverTest, LinkNotTakenInTimeIsWithdrawnNotBusy)
+{
+    ListeningClient client;
+    std::vector<HandedLink> handed{{newSession(), std::string()}};
+    // Not pumped: the window's thread is busy elsewhere until the answer has come.
+    handed[0].answer = HandOverRaw(client.socketPath(), linkOf(handed[0].session));
+    EXPECT_EQ(LaunchMessage::WITHDRAWN, handed[0].answer);
+    EXPECT_FALSE(client.window()->GetLaunchGate()->IsRunInProgress());
+    expectEachAnswerHeld(handed);
+    client.close();
 }
 
 // Links keep coming while the window closes, after it has run for a while or not at all.
@@ -168,7 +170,7 @@ TEST_F(LinkHandOverTest, EveryLinkAnsweredOkRunsWhileTheWindowCloses)
                 if (stop) {
                     break;
                 }
-                link.answer = HandOver(client.socketPath(), linkOf(link.session));
+                link.answer = HandOverRaw(client.socketPath(), linkOf(link.session));
             }
         });
         PumpUntil([] { return false; }, openMs);

@@ -1,5 +1,7 @@
 #include "LogFile.h"
 
+#include "LogToStream.h"
+
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
@@ -72,8 +74,15 @@ std::vector<std::string> Records(const std::vector<std::string>& lines)
 
 void LogFile::SetUp()
 {
-    m_target =
+    auto target =
         std::make_unique<LogToStream>(std::make_unique<wxFileOutputStream>(wxString::FromUTF8(path())).release());
+    m_previousTarget.reset(wxLog::SetActiveTarget(target.release()));
+}
+
+LogFile::~LogFile()
+{
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(m_previousTarget.release());
 }
 
 std::string LogFile::path() const

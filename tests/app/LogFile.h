@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LogToStream.h"
-
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/log.h>
 
 #include <memory>
 #include <string>
@@ -19,6 +19,9 @@ std::vector<std::string> Records(const std::vector<std::string>& lines);
 // The run's log target on a file of this test; the previous target comes back at the end.
 class LogFile : public ::testing::Test {
 protected:
+    // The previous target comes back only once the test's own members have gone, threads that
+    // log among them.
+    ~LogFile() override;
     void SetUp() override;
 
     std::string path() const;
@@ -27,7 +30,7 @@ protected:
     std::vector<std::string> lines();
 
     TemporaryDirectory m_directory{"app-log-"};
-    std::unique_ptr<LogToStream> m_target;
+    std::unique_ptr<wxLog> m_previousTarget;
 };
 
 }  // namespace vantorel::testing

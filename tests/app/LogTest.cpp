@@ -109,6 +109,27 @@ TEST_F(LogFile, ControlCharactersInARecordAreEscaped)
     EXPECT_EQ(expected, Records(lines()));
 }
 
+// Texts written with a closing line break, as some of the toolkit's and the libraries' are, end
+// their record there; a line break inside a record stays escaped.
+TEST_F(LogFile, ClosingLineBreaksEndTheRecord)
+{
+    const std::vector<std::pair<wxString, std::string>> cases = {
+        {wxString::Format("Error loading file %s\n", "/home/user/ca.pem"), "(E): Error loading file /home/user/ca.pem"},
+        {"windows line end\r\n", "(E): windows line end"},
+        {"several\n\r\n\n", "(E): several"},
+        {"two\nlines\n", "(E): two\\x0alines"},
+        {"carriage return alone\r", "(E): carriage return alone\\x0d"},
+        {"ends in a blank line\n \n", "(E): ends in a blank line\\x0a "},
+        {"\n", "(E): "},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [text, record] : cases) {
+        wxLogError("%s", text);
+        expected.push_back(record);
+    }
+    EXPECT_EQ(expected, Records(lines()));
+}
+
 TEST_F(LogFile, Utf8WithoutByteOrderMark)
 {
     wxLogMessage("%s", wxString::FromUTF8("Grüße"));

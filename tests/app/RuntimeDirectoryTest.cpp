@@ -155,6 +155,24 @@ TEST(RuntimeDirectorySocketPath, NamedAfterTheDataDirectory)
     EXPECT_EQ(first, RuntimeDirectory::SocketPath("/run/user/1000/vantorel-signer", "/home/a/.Vantorel Vaduru"));
 }
 
+// One data directory gives one name however its path is written: through a link, with "." or
+// "..". A relative path once gave the same name to the directories it named from different
+// working directories.
+TEST(RuntimeDirectorySocketPath, NamedAfterTheDirectoryNotTheWayItIsWritten)
+{
+    const TemporaryDirectory base("socket-name");
+    fs::create_directory(base.path() / "data");
+    fs::create_directory(base.path() / "other");
+    fs::create_directory_symlink(base.path() / "data", base.path() / "link");
+    const std::string sockets = "/run/user/1000/vantorel-signer";
+    const std::string named = RuntimeDirectory::SocketPath(sockets, (base.path() / "data").string());
+    for (const fs::path& same :
+         {base.path() / "link", base.path() / "data" / ".", base.path() / "link" / ".." / "data"}) {
+        EXPECT_EQ(named, RuntimeDirectory::SocketPath(sockets, same.string())) << same;
+    }
+    EXPECT_NE(named, RuntimeDirectory::SocketPath(sockets, (base.path() / "other").string()));
+}
+
 // A long runtime directory once made the client bind an abstract name, which any local user can
 // connect to. The socket must be a file in a private directory.
 TEST_F(RuntimeDirectoryChoice, LongRuntimeDirectoryStillGivesASocketFileInAPrivateDirectory)

@@ -1,45 +1,58 @@
 // The client program itself, started while a client of the same user runs: it hands its link
 // over the socket, reports by its exit status whether the link was taken, and shows no link on
 // its command line meanwhile.
+#include "ClientHome.h"
+#include "ClientProgram.h"
+#include "InstanceLock.h"
 #include "LaunchMessage.h"
 #include "PrivateFiles.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
 #include "SingleInstancePrinter.h"
+#include "UnixSocket.h"
 #include "Utf8Text.h"
 
+#include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/stdpaths.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
+using vantorel::testing::ClientHome;
+using vantorel::testing::ClientProgram;
+using vantorel::testing::LogTextOf;
+using vantorel::testing::PrepareDataDirectory;
+using vantorel::testing::ReadHolderRecord;
+using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::TemporaryDirectory;
 
 const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
 const std::string LINK = "vantorel-signer://sign?token=tok-2&jwt=" + JWT;
+// A start that hands its link over ends within seconds; this is a hang guard.
+constexpr auto START_ENDS_WITHIN = 60s;
 
 // True when a log file in the client's data directory holds the text.
 bool DataDirectoryLogMentions(const std::string& text)
@@ -121,29 +134,22 @@ protected:
         m_answer = line;
     }
 
-    // Starts the client program with the arguments.
-    pid_t spawn(std::vector<std::string> arguments)
+    // Starts the client program with the arguments, in this test's environment.
+    std::unique_ptr<ClientProgram> spawn(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), VANTOREL_SIGNER_PATH);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        EXPECT_EQ(0, ::posix_spawn(&child, VANTOREL_SIGNER_PATH, nullptr, nullptr, argv.data(), environ));
-        m_child = child;
-        return child;
+        auto program = std::make_unique<ClientProgram>(ClientProgram::Options{std::move(arguments), {}, {}});
+        m_child = program->pid();
+        return program;
     }
 
-    // Runs the client program with the arguments; its exit status.
+    // Runs the client program with the arguments; its exit status. What it said is in m_said.
     int start(std::vector<std::string> arguments)
     {
-        const pid_t child = spawn(std::move(arguments));
-        int status = 0;
-        EXPECT_EQ(child, ::waitpid(child, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status));
-        return WEXITSTATUS(status);
+        const std::unique_ptr<ClientProgram> program = spawn(std::move(arguments));
+        const std::optional<int> status = program->waitFor(START_ENDS_WITHIN);
+        EXPECT_TRUE(status) << "the start did not end";
+        m_said = program->errorOutput();
+        return status.value_or(-1);
     }
 
     std::vector<std::string> links()
@@ -153,12 +159,14 @@ protected:
     }
 
     ScopedRuntimeDirectory m_runtime;
-    std::unique_ptr<SingleInstance> m_running;
     std::atomic<pid_t> m_child{0};
     std::mutex m_mutex;
     std::string m_answer;
     std::vector<std::string> m_links;
     std::string m_commandLine;
+    std::string m_said;
+    // Last: its listener's thread writes the members above until it has stopped.
+    std::unique_ptr<SingleInstance> m_running;
 };
 
 TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
@@ -192,29 +200,25 @@ TEST_F(SecondStart, StartInAnotherEnvironmentReachesTheRunningClient)
 TEST_F(SecondStart, RefusedLinkRunsOnceTheClosingClientHasEnded)
 {
     listen(LaunchMessage::REFUSED);
-    const pid_t child = spawn({LINK});
+    const std::unique_ptr<ClientProgram> program = spawn({LINK});
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (links().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
-    std::this_thread::sleep_for(300ms);
-    int status = 0;
-    ASSERT_EQ(0, ::waitpid(child, &status, WNOHANG)) << "the start ended while the closing client still ran";
+    ASSERT_FALSE(program->waitFor(300ms)) << "the start ended while the closing client still ran";
     EXPECT_FALSE(DataDirectoryLogMentions("this start waited for it to end"));
 
     m_running.reset();
     bool runsTheClient = false;
-    while (!runsTheClient && ::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!runsTheClient && !program->waitFor(20ms) && std::chrono::steady_clock::now() < deadline) {
         runsTheClient = DataDirectoryLogMentions("this start waited for it to end and runs the link");
-        std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(runsTheClient) << "the start ended or gave no sign of being the client";
     SingleInstance third(DataDirectory());
     std::string error;
     EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, third.ClaimOrHandOver(std::string(), error))
         << "the start that took over holds the lock";
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
+    program->kill();
     EXPECT_EQ(std::vector<std::string>{LINK}, links());
 }
 
@@ -256,6 +260,206 @@ TEST_F(SecondStart, CommandLineShowsNoLinkWhileTheStartRuns)
     EXPECT_NE(std::string::npos, m_commandLine.find("vantorel-signer")) << "the program name stays";
     EXPECT_EQ(std::string::npos, m_commandLine.find(JWT));
     EXPECT_EQ(std::string::npos, m_commandLine.find("token="));
+}
+
+// Each answer of the running client gets its own words. A link withdrawn because the window did
+// not take it in time was once reported as a signing run in progress, which there is none of.
+TEST_F(SecondStart, EachAnswerIsToldInItsOwnWords)
+{
+    listen(LaunchMessage::TAKEN);
+    const struct {
+        const char* answer;
+        int status;
+        const char* says;
+    } cases[] = {
+        {LaunchMessage::TAKEN, EXIT_SUCCESS, ""},
+        {LaunchMessage::BUSY, EXIT_FAILURE, "A signing run is in progress in the running Vantorel Vaduru"},
+        {LaunchMessage::WITHDRAWN, EXIT_FAILURE,
+         "did not take the link in time: the link was not started. Open it again."},
+        {LaunchMessage::REJECTED, EXIT_FAILURE, "did not start the link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answer(c.answer);
+        EXPECT_EQ(c.status, start({LINK}));
+        EXPECT_NE(std::string::npos, m_said.find(c.says)) << m_said;
+        if (c.answer != LaunchMessage::BUSY) {
+            EXPECT_EQ(std::string::npos, m_said.find("in progress")) << m_said;
+        }
+    }
+}
+
+// The HOME, runtime directory and display of client programs of the test's own.
+ClientProgram::Options OptionsFor(const std::string& home, const std::string& runtime,
+                                  std::vector<std::string> arguments = {}, const std::string& workingDirectory = {})
+{
+    return {std::move(arguments), {{"HOME", home}, {"XDG_RUNTIME_DIR", runtime}}, workingDirectory};
+}
+
+// The record in the lock of a data directory once the given process holds it and listens.
+std::optional<InstanceLock::Holder> WaitForHolder(const std::filesystem::path& dataDirectory,
+                                                  const std::vector<pid_t>& candidates)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<InstanceLock::Holder> holder = ReadHolderRecord(dataDirectory);
+        if (holder && !holder->socketPath.empty() &&
+            std::find(candidates.begin(), candidates.end(), holder->pid) != candidates.end()) {
+            return holder;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+// The process that answers on the socket.
+pid_t ListenerOf(const std::string& socketPath)
+{
+    const UniqueFd connection = UnixSocket::Connect(socketPath);
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (!connection || ::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return 0;
+    }
+    return credentials.pid;
+}
+
+bool ServiceSaw(const StandinOrchestrator& service, const std::string& token)
+{
+    const auto requests = service.requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [&token](const auto& request) { return request.target.find(token) != std::string::npos; });
+}
+
+// Several starts wait for a closing client; once it has ended, the one that takes its place runs
+// its own link, and the links of the others find that run in progress. It once published its
+// socket before it took its own link, and a waiting start's link took the run.
+TEST(StartsAfterAClosingClient, TheStartThatTakesItsPlaceRunsItsOwnLink)
+{
+    StandinOrchestrator service;
+    const ClientHome home(service.baseUrl());
+    const TemporaryDirectory runtime("closing-runtime");
+    auto closing = std::make_unique<SingleInstance>(home.dataDirectory().string());
+    std::string error;
+    ASSERT_EQ(SingleInstance::Claim::Client, closing->ClaimOrHandOver(std::string(), error)) << error;
+    std::atomic<int> refused{0};
+    ASSERT_EQ(
+        SingleInstance::Listening::Started,
+        closing->ListenForLaunchUrls(RuntimeDirectory::Choose(runtime.path().c_str(), home.dataDirectory().string()),
+                                     [&refused](const std::string&) {
+                                         ++refused;
+                                         return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::REFUSED);
+                                     }));
+    constexpr int STARTS = 4;
+    std::vector<std::string> tokens;
+    std::vector<std::unique_ptr<ClientProgram>> starts;
+    std::vector<pid_t> pids;
+    for (int start = 0; start < STARTS; ++start) {
+        const auto session = service.createSession(std::string(), 1000000);
+        tokens.push_back(session.token);
+        starts.push_back(
+            std::make_unique<ClientProgram>(OptionsFor(home.path(), runtime.path().string(), {session.launchUrl})));
+        pids.push_back(starts.back()->pid());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (refused < STARTS && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(STARTS, refused.load());
+    closing.reset();
+
+    const std::optional<InstanceLock::Holder> holder = WaitForHolder(home.dataDirectory(), pids);
+    ASSERT_TRUE(holder) << "no start took the closing client's place";
+    const size_t client = static_cast<size_t>(std::find(pids.begin(), pids.end(), holder->pid) - pids.begin());
+    for (size_t start = 0; start < starts.size(); ++start) {
+        if (start != client) {
+            EXPECT_EQ(std::optional<int>(EXIT_FAILURE), starts[start]->waitFor(START_ENDS_WITHIN));
+            EXPECT_NE(std::string::npos, starts[start]->errorOutput().find("A signing run is in progress"))
+                << starts[start]->errorOutput();
+        }
+    }
+    const auto runDeadline = std::chrono::steady_clock::now() + 60s;
+    while (!ServiceSaw(service, tokens[client]) && std::chrono::steady_clock::now() < runDeadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(ServiceSaw(service, tokens[client])) << "the link of the start that took over did not run";
+    for (size_t start = 0; start < tokens.size(); ++start) {
+        if (start != client) {
+            EXPECT_FALSE(ServiceSaw(service, tokens[start])) << "the link of start " << start << " ran";
+        }
+    }
+    const std::string log = home.logText();
+    const std::string runsItsLink = "this start waited for it to end and runs the link";
+    EXPECT_NE(std::string::npos, log.find(runsItsLink));
+    EXPECT_EQ(log.find(runsItsLink), log.rfind(runsItsLink));
+}
+
+// A relative HOME names a data directory in each working directory: starts from two of them are
+// two clients, each with a socket and settings of its own. They once shared one socket name, so
+// that links from one directory reached the client of the other, and the settings file was looked
+// for under the data directory a second time.
+TEST(StartsWithARelativeHome, EachWorkingDirectoryHasAClientOfItsOwn)
+{
+    const TemporaryDirectory runtime("relative-home-runtime");
+    const TemporaryDirectory first("relative-home-a");
+    const TemporaryDirectory second("relative-home-b");
+    const struct {
+        const TemporaryDirectory& workingDirectory;
+        const char* configuredHost;
+    } starts[] = {{first, "a-config.example"}, {second, "b-config.example"}};
+    std::vector<std::unique_ptr<ClientProgram>> clients;
+    std::vector<InstanceLock::Holder> holders;
+    for (const auto& start : starts) {
+        const std::filesystem::path dataDirectory = start.workingDirectory.path() / "h" / ".Vantorel Vaduru";
+        // Plain http to another computer: the client refuses it at start and says so in its log.
+        PrepareDataDirectory(dataDirectory, std::string("http://") + start.configuredHost);
+        clients.push_back(std::make_unique<ClientProgram>(
+            OptionsFor("h", runtime.path().string(), {}, start.workingDirectory.path().string())));
+        const std::optional<InstanceLock::Holder> holder = WaitForHolder(dataDirectory, {clients.back()->pid()});
+        ASSERT_TRUE(holder) << "no client in " << start.workingDirectory.path() << ": "
+                            << clients.back()->errorOutput();
+        holders.push_back(*holder);
+    }
+    EXPECT_NE(holders[0].socketPath, holders[1].socketPath);
+    for (size_t start = 0; start < holders.size(); ++start) {
+        EXPECT_EQ(holders[start].pid, ListenerOf(holders[start].socketPath)) << holders[start].socketPath;
+        const std::string log = LogTextOf(starts[start].workingDirectory.path() / "h" / ".Vantorel Vaduru");
+        EXPECT_NE(std::string::npos, log.find(starts[start].configuredHost)) << "settings not read: " << log;
+    }
+}
+
+// A lock file that is no regular file of the user's is replaced; where it cannot be, the start
+// says so and runs no client: a client without the lock once ran beside every other.
+TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
+{
+    const TemporaryDirectory runtime("broken-lock-runtime");
+    const struct {
+        const char* name;
+        std::function<void(const std::string& entry)> make;
+        bool runs;
+    } cases[] = {
+        {"FIFO", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, true},
+        {"directory with content",
+         [](const std::string& entry) {
+             ::mkdir(entry.c_str(), 0700);
+             std::ofstream(entry + "/content") << "x";
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClientHome home;
+        const std::string entry = (home.dataDirectory() / "vantorel-signer.lock").string();
+        c.make(entry);
+        ClientProgram program(OptionsFor(home.path(), runtime.path().string()));
+        if (c.runs) {
+            EXPECT_TRUE(WaitForHolder(home.dataDirectory(), {program.pid()})) << program.errorOutput();
+        } else {
+            EXPECT_EQ(std::optional<int>(EXIT_FAILURE), program.waitFor(START_ENDS_WITHIN));
+            EXPECT_NE(std::string::npos, program.errorOutput().find("did not start: the lock file " + entry))
+                << program.errorOutput();
+        }
+    }
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ inline void PrintTo(SingleInstance::Claim claim, std::ostream* out)
     case SingleInstance::Claim::Busy:
         *out << "Busy";
         return;
+    case SingleInstance::Claim::Withdrawn:
+        *out << "Withdrawn";
+        return;
     case SingleInstance::Claim::Rejected:
         *out << "Rejected";
         return;

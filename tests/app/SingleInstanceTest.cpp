@@ -19,11 +19,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +37,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using vantorel::testing::TemporaryDirectory;
+
+constexpr uid_t NOBODY = 65534;
 
 const std::string LINK = "vantorel-signer://sign?token=abc&jwt=eyJ.payload.sig";
 const std::string REJECTED = std::string(LaunchMessage::REJECTED) + "\n";
@@ -64,6 +69,39 @@ std::chrono::microseconds ProcessCpuTime()
     const auto seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec;
     const auto micros = usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
     return std::chrono::seconds(seconds) + std::chrono::microseconds(micros);
+}
+
+sockaddr_un AddressOf(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// A Unix socket bound to the path, listening with the backlog unless it is negative.
+UniqueFd BoundSocket(const std::string& path, int backlog)
+{
+    const sockaddr_un address = AddressOf(path);
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ::unlink(path.c_str());
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        (backlog >= 0 && ::listen(socket.get(), backlog) != 0)) {
+        return UniqueFd();
+    }
+    return socket;
+}
+
+// A connection that waits in the listener's queue; none once the queue is full: it never waits
+// itself.
+UniqueFd QueuedConnection(const std::string& path)
+{
+    const sockaddr_un address = AddressOf(path);
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return UniqueFd();
+    }
+    return socket;
 }
 
 // Takes every free descriptor of this process under a lowered limit, and gives them back.
@@ -137,7 +175,7 @@ protected:
     {
         const UniqueFd peer = UnixSocket::Connect(socketPath());
         EXPECT_TRUE(peer);
-        std::thread sender([&] { UnixSocket::SendAll(peer.get(), bytes); });
+        std::thread sender([&] { UnixSocket::SendAll(peer.get(), bytes, UnixSocket::Clock::now() + 30s); });
         std::string answer = ReadUntilClosed(peer.get());
         sender.join();
         return answer;
@@ -183,6 +221,7 @@ TEST_F(SingleInstanceTest, EveryAnswerOfTheRunningClientHasItsOwnMeaning)
     const std::pair<std::string, SingleInstance::Claim> cases[] = {
         {LaunchMessage::TAKEN, SingleInstance::Claim::Taken},
         {LaunchMessage::BUSY, SingleInstance::Claim::Busy},
+        {LaunchMessage::WITHDRAWN, SingleInstance::Claim::Withdrawn},
         {LaunchMessage::REJECTED, SingleInstance::Claim::Rejected},
         {"MAYBE", SingleInstance::Claim::NoAnswer},
     };
@@ -294,6 +333,100 @@ TEST_F(SingleInstanceTest, LaterStartTakesAClosingClientsPlaceOnceItHasEnded)
     EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, later(std::string(), error));
 }
 
+// A closing client's socket as later starts meet it while its lock is still held: it refuses the
+// link, or its listener has stopped and the link meets the socket gone, a socket nobody listens
+// on, or a connection closed with the link unanswered or unread. Each is a client about to end:
+// the later start waits for its lock and is the client then, never "no answer".
+TEST_F(SingleInstanceTest, LaterStartWaitsForAClientWhoseListenerIsStopping)
+{
+    const struct {
+        const char* name;
+        // Puts the closing client's socket where the record points; a thread that serves it may
+        // be returned.
+        std::function<std::thread(const std::string& path)> stop;
+    } cases[] = {
+        {"socket removed",
+         [](const std::string& path) {
+             ::unlink(path.c_str());
+             return std::thread();
+         }},
+        {"nobody listens",
+         [](const std::string& path) {
+             return std::thread([socket = std::make_shared<UniqueFd>(BoundSocket(path, -1))] {});
+         }},
+        {"link read and left unanswered",
+         [](const std::string& path) {
+             auto listener = std::make_shared<UniqueFd>(BoundSocket(path, 4));
+             return std::thread([listener] {
+                 const UniqueFd peer(::accept(listener->get(), nullptr, nullptr));
+                 char buffer[LaunchMessage::MAX_LINE_BYTES];
+                 ::recv(peer.get(), buffer, sizeof buffer, 0);
+             });
+         }},
+        {"link dropped unread",
+         [](const std::string& path) {
+             auto listener = std::make_shared<UniqueFd>(BoundSocket(path, 4));
+             return std::thread([listener] {
+                 const UniqueFd peer(::accept(listener->get(), nullptr, nullptr));
+                 UnixSocket::WaitReadable(peer.get(), -1, UnixSocket::Clock::now() + 30s);
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
+        listen(LaunchMessage::TAKEN);
+        std::thread server = c.stop(socketPath());
+        auto start = std::async(std::launch::async, [this] {
+            std::string startError;
+            SingleInstance instance(dataDirectory());
+            return std::make_pair(instance.ClaimOrHandOver(LINK, startError), startError);
+        });
+        EXPECT_EQ(std::future_status::timeout, start.wait_for(500ms)) << "the start ended while the client ran";
+        m_running.reset();
+        ASSERT_EQ(std::future_status::ready, start.wait_for(SingleInstance::CLOSING_TIMEOUT + 20s));
+        const auto [claim, startError] = start.get();
+        EXPECT_EQ(SingleInstance::Claim::ClientAfterClosing, claim) << startError;
+        if (server.joinable()) {
+            server.join();
+        }
+    }
+    EXPECT_TRUE(links().empty());
+}
+
+// A listener of the user's that accepts nothing, its queue full: the later start once waited in
+// connect for as long as the queue stayed full. It gives up when its time to find the client is
+// over, with no answer.
+TEST_F(SingleInstanceTest, ClientThatAcceptsNothingEndsTheLaterStartInTime)
+{
+    listen(LaunchMessage::TAKEN);
+    auto listener = std::make_unique<UniqueFd>(BoundSocket(socketPath(), 0));
+    ASSERT_TRUE(*listener);
+    std::vector<UniqueFd> queued;
+    while (queued.size() < 64) {
+        UniqueFd peer = QueuedConnection(socketPath());
+        if (!peer) {
+            break;
+        }
+        queued.push_back(std::move(peer));
+    }
+    ASSERT_LT(queued.size(), 64u) << "the queue never filled";
+    auto start = std::async(std::launch::async, [this] {
+        std::string error;
+        const SingleInstance::Claim claim = later(LINK, error);
+        return std::make_pair(claim, error);
+    });
+    const bool ended = start.wait_for(SingleInstance::FIND_TIMEOUT + 20s) == std::future_status::ready;
+    // A start still waiting in connect learns that nobody listens once the socket closes.
+    listener.reset();
+    const auto [claim, error] = start.get();
+    EXPECT_TRUE(ended) << "the start waited beyond its time to find the client";
+    EXPECT_EQ(SingleInstance::Claim::NoAnswer, claim) << error;
+    EXPECT_NE(std::string::npos, error.find("no answer")) << error;
+}
+
 TEST_F(SingleInstanceTest, ClosingClientThatDoesNotEndEndsTheLaterStart)
 {
     listen(LaunchMessage::REFUSED);
@@ -388,7 +521,7 @@ TEST_F(SingleInstanceTest, RunningOutOfDescriptorsNeitherSpinsNorStartsAbandoned
     {
         const DescriptorExhaustion exhausted;
         ASSERT_EQ(0, ::connect(abandoned.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address));
-        ASSERT_TRUE(UnixSocket::SendAll(abandoned.get(), LINK + "\n"));
+        ASSERT_TRUE(UnixSocket::SendAll(abandoned.get(), LINK + "\n", UnixSocket::Clock::now() + 30s));
         const auto before = ProcessCpuTime();
         std::this_thread::sleep_for(1s);
         used = ProcessCpuTime() - before;
@@ -424,7 +557,6 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     ASSERT_NE(-1, child);
     if (child == 0) {
         // Only async-signal-safe calls from here on.
-        constexpr uid_t NOBODY = 65534;
         if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
             ::_exit(10);
         }
@@ -442,6 +574,108 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status)) << "10: no other user, 11: no connection, 12: an answer came";
     EXPECT_TRUE(links().empty());
+}
+
+// The lock file is in the private data directory, where only the user's own processes put
+// anything: whatever else has its name is replaced by a lock file, and a client holds it.
+// Nothing outside the directory is touched through it.
+TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
+{
+    const TemporaryDirectory elsewhere("instance-lock-elsewhere");
+    const std::string target = (elsewhere.path() / "target").string();
+    const struct {
+        const char* name;
+        std::function<void(const std::string& entry)> make;
+        bool needsRoot;
+    } cases[] = {
+        {"link to a file",
+         [&](const std::string& entry) {
+             std::ofstream(target) << "kept";
+             ::symlink(target.c_str(), entry.c_str());
+         },
+         false},
+        {"dangling link", [&](const std::string& entry) { ::symlink((target + "-none").c_str(), entry.c_str()); },
+         false},
+        {"link to a directory", [&](const std::string& entry) { ::symlink(elsewhere.path().c_str(), entry.c_str()); },
+         false},
+        {"FIFO", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, false},
+        {"empty directory", [](const std::string& entry) { ::mkdir(entry.c_str(), 0700); }, false},
+        {"socket", [](const std::string& entry) { BoundSocket(entry, -1); }, false},
+        {"another user's file",
+         [](const std::string& entry) {
+             std::ofstream(entry) << "12\n/not/ours\n";
+             EXPECT_EQ(0, ::chown(entry.c_str(), NOBODY, NOBODY));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            continue;
+        }
+        const TemporaryDirectory data("instance-lock-data");
+        const std::string entry = (data.path() / "vantorel-signer.lock").string();
+        c.make(entry);
+        SingleInstance first(data.path().string());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, first.ClaimOrHandOver(std::string(), error)) << error;
+        struct stat status {};
+        ASSERT_EQ(0, ::lstat(entry.c_str(), &status));
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(::getuid(), status.st_uid);
+        EXPECT_EQ(SingleInstance::Claim::AlreadyRunning,
+                  SingleInstance(data.path().string()).ClaimOrHandOver(std::string(), error));
+        std::ifstream kept(target);
+        EXPECT_TRUE(!kept || std::string(std::istreambuf_iterator<char>(kept), {}) == "kept");
+    }
+}
+
+// Starts that meet such an entry together replace it once: one of them is the client.
+TEST(InstanceLockFile, StartsThatReplaceItTogetherMakeOneClient)
+{
+    const TemporaryDirectory data("instance-lock-data");
+    ASSERT_EQ(0, ::mkfifo((data.path() / "vantorel-signer.lock").c_str(), 0600));
+    constexpr int STARTS = 16;
+    std::atomic<bool> go{false};
+    std::vector<std::future<std::unique_ptr<SingleInstance>>> starts;
+    for (int start = 0; start < STARTS; ++start) {
+        starts.push_back(std::async(std::launch::async, [&] {
+            while (!go) {
+                std::this_thread::yield();
+            }
+            auto instance = std::make_unique<SingleInstance>(data.path().string());
+            std::string error;
+            return instance->ClaimOrHandOver(std::string(), error) == SingleInstance::Claim::Client
+                       ? std::move(instance)
+                       : nullptr;
+        }));
+    }
+    go = true;
+    // Held until every start has ended: a client that went would let the next one in.
+    std::vector<std::unique_ptr<SingleInstance>> clients;
+    for (auto& start : starts) {
+        if (std::unique_ptr<SingleInstance> client = start.get()) {
+            clients.push_back(std::move(client));
+        }
+    }
+    EXPECT_EQ(1u, clients.size());
+}
+
+// Where the entry cannot be replaced there is no lock, and no start is a client: nothing would
+// keep a second one from running beside it. The reason names the file.
+TEST(InstanceLockFile, EntryThatCannotBeReplacedRunsNoClient)
+{
+    const TemporaryDirectory data("instance-lock-data");
+    const std::string entry = (data.path() / "vantorel-signer.lock").string();
+    ASSERT_EQ(0, ::mkdir(entry.c_str(), 0700));
+    std::ofstream(entry + "/content") << "x";
+    for (const std::string& link : {std::string(), LINK}) {
+        SingleInstance start(data.path().string());
+        std::string error;
+        EXPECT_EQ(SingleInstance::Claim::NoLock, start.ClaimOrHandOver(link, error));
+        EXPECT_NE(std::string::npos, error.find(entry)) << error;
+    }
+    EXPECT_TRUE(std::filesystem::exists(entry + "/content"));
 }
 
 // The record beside the lock is read while the holder may be writing it: only a whole record

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel::testing {
+
+// The client program, started as the desktop starts it: in an environment, a working directory
+// and with arguments of the test's choosing, its error output kept for the test to read. It is
+// killed when the test lets it go while it still runs.
+class ClientProgram {
+public:
+    struct Options {
+        std::vector<std::string> arguments;
+        // Set, or unset when without a value; the rest of the environment is this process's.
+        std::map<std::string, std::optional<std::string>> environment;
+        std::string workingDirectory;  // empty: this process's
+    };
+
+    explicit ClientProgram(const Options& options);
+    ~ClientProgram();
+
+    ClientProgram(const ClientProgram&) = delete;
+    ClientProgram& operator=(const ClientProgram&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // Its exit status (128 + the signal for one that killed it) once it has ended within the
+    // limit; none while it still runs.
+    std::optional<int> waitFor(std::chrono::milliseconds limit);
+    void kill();
+    // What it wrote to its error output so far.
+    std::string errorOutput() const;
+
+private:
+    std::string m_errorFile;
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+}  // namespace vantorel::testing
