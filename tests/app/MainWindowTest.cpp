@@ -118,6 +118,21 @@ protected:
         return targets;
     }
 
+    // The error dialog's message for a session whose acceptance fails with this reason phrase.
+    wxString errorForReason(const std::string& reason)
+    {
+        const StandinSession session = newSession(0);
+        ScriptedResponse teapot = JsonAnswer("{}");
+        teapot.status = 418;
+        teapot.reason = reason;
+        m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {teapot});
+        m_dialogs.expect(DialogResponder::reply(wxID_OK));
+        post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
+        EXPECT_TRUE(
+            PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
+        return m_dialogs.shown().empty() ? wxString() : m_dialogs.shown().back().message;
+    }
+
     SoftHsmToken m_token;
     StandinOrchestrator m_service;
     DialogResponder m_dialogs;
@@ -237,17 +252,8 @@ TEST_F(MainWindowTest, TextsFromLinksAndServersCannotTurnALineAround)
     EXPECT_TRUE(Contains(pane(), "\\u202ehttps://ATTACKER.example/,original.com")) << pane();
     EXPECT_FALSE(Contains(pane(), rightToLeft));
 
-    const StandinSession session = newSession(0);
-    ScriptedResponse teapot = JsonAnswer("{}");
-    teapot.status = 418;
-    teapot.reason = "\xE2\x80\xAE"
-                    "deifirev tnemucod";
-    m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {teapot});
-    m_dialogs.expect(DialogResponder::reply(wxID_OK));
-    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
-    ASSERT_TRUE(
-        PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
-    const wxString message = m_dialogs.shown().back().message;
+    const wxString message = errorForReason("\xE2\x80\xAE"
+                                            "deifirev tnemucod");
     EXPECT_TRUE(Contains(message, "\\u202edeifirev tnemucod")) << message;
     EXPECT_FALSE(Contains(message, rightToLeft)) << message;
 }
@@ -466,16 +472,7 @@ TEST_F(MainWindowTest, CutNameEndsInNoHiddenJoiner)
 
 TEST_F(MainWindowTest, ServerMessagesKeepTheirJoiners)
 {
-    const StandinSession session = newSession(0);
-    ScriptedResponse teapot = JsonAnswer("{}");
-    teapot.status = 418;
-    teapot.reason = PERSIAN_REPORTS;
-    m_service.script("POST", std::string(SESSIONS) + session.token + "/accept", {teapot});
-    m_dialogs.expect(DialogResponder::reply(wxID_OK));
-    post(WORKER_URL_RECEIVED, LinkWithoutApi(session));
-    ASSERT_TRUE(
-        PumpUntil([&] { return !m_dialogs.shown().empty() && !MainWindowTestSeam::HasRunningWorkers(*m_window); }));
-    const wxString message = m_dialogs.shown().back().message;
+    const wxString message = errorForReason(PERSIAN_REPORTS);
     EXPECT_TRUE(Contains(message, wxString::FromUTF8(PERSIAN_REPORTS))) << ToUtf8(message);
 }
 
