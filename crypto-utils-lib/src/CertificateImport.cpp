@@ -20,33 +20,29 @@ CK_RV CCryptoUtils::rvImportCert(std::string& err, unsigned long slot, const std
     if (id == nullptr && idLen != 0) {
         return CKR_ARGUMENTS_BAD;
     }
-    // The content with a zero byte after it, and how much of that the parser is given.
     std::vector<unsigned char> content;
-    std::size_t length = 0;
     // A file that cannot be read is reported as mbed TLS's own file reader reports it.
     int parseResult = 0;
     if (sourceIsFile) {
         logFormatted(corvalin::LOG_LEVEL_INFORMATION, "Importing certificate from %s to id %s", source.c_str(),
                      objectIdText(id, idLen).c_str());
         std::string failure;
-        if (bReadInputFile("certificate file", source, MAX_CERTIFICATE_FILE_SIZE, content, failure)) {
-            // As mbed TLS's own file reader gives it: the zero counts only after PEM text.
-            content.push_back(0);
-            length = mbedTlsFileLength(content.data(), content.size() - 1);
-        } else {
+        if (!bReadInputFile("certificate file", source, MAX_CERTIFICATE_FILE_SIZE, content, failure)) {
             logText(corvalin::LOG_LEVEL_WARNING, failure);
             parseResult = MBEDTLS_ERR_PK_FILE_IO_ERROR;
         }
     } else {
-        // A text goes with its terminating zero counted, as mbed TLS parses a C string. Room for
-        // the zero: a large text is not copied twice.
+        // Room for the terminating zero below: a large text is not copied twice.
         content.reserve(source.size() + 1);
         content.assign(source.begin(), source.end());
-        content.push_back(0);
-        length = content.size();
     }
     CertificateChain chain;
     if (parseResult == 0) {
+        const std::size_t size = content.size();
+        content.push_back(0);
+        // A text is parsed as a C string, its zero counted; a file as mbed TLS's own file reader
+        // gives it, the zero counted only after PEM text.
+        const std::size_t length = sourceIsFile ? mbedTlsFileLength(content.data(), size) : content.size();
         // Only the first certificate is stored: the rest of a chain is not even parsed.
         parseResult = iParseFirstCertificate(chain.get(), content.data(), length);
     }
