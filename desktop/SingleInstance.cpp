@@ -122,31 +122,23 @@ SingleInstance::Answer SingleInstance::HandOver(const std::string& socketPath, c
         error = "the client listening there belongs to another user";
         return Answer::None;
     }
+    const auto noAnswer = [&error] {
+        error = "no answer from the running client";
+        return Answer::None;
+    };
     const Clock::time_point answerBy = Clock::now() + ANSWER_TIMEOUT;
-    LaunchMessageReader answer(LaunchMessage::MAX_ANSWER_BYTES);
     if (!UnixSocket::SendAll(connection.get(), frame, answerBy)) {
         // Dropped as the listener stopped, before it read the link.
-        if (UnixSocket::IsClosedByPeer(errno)) {
-            return Answer::Closing;
-        }
-        error = "no answer from the running client";
-        return Answer::None;
+        return UnixSocket::IsClosedByPeer(errno) ? Answer::Closing : noAnswer();
     }
-    switch (UnixSocket::ReadLine(connection.get(), -1, answerBy, answer)) {
-    case UnixSocket::Wait::Ready:
-        break;
-    case UnixSocket::Wait::Closed:
+    LaunchMessageReader answer(LaunchMessage::MAX_ANSWER_BYTES);
+    const UnixSocket::Wait waited = UnixSocket::ReadLine(connection.get(), -1, answerBy, answer);
+    if (waited == UnixSocket::Wait::Closed) {
         // Read but never answered: the listener stopped with the link unanswered.
         return Answer::Closing;
-    case UnixSocket::Wait::TimedOut:
-    case UnixSocket::Wait::Stopped:
-    case UnixSocket::Wait::Failed:
-        error = "no answer from the running client";
-        return Answer::None;
     }
-    if (answer.GetState() != LaunchMessageReader::State::Complete) {
-        error = "no answer from the running client";
-        return Answer::None;
+    if (waited != UnixSocket::Wait::Ready || answer.GetState() != LaunchMessageReader::State::Complete) {
+        return noAnswer();
     }
     if (answer.Line() == LaunchMessage::TAKEN) {
         return Answer::Taken;

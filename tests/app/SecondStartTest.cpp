@@ -58,18 +58,7 @@ constexpr auto START_ENDS_WITHIN = 60s;
 bool DataDirectoryLogMentions(const std::string& text)
 {
     const std::filesystem::path directory(ToUtf8(wxStandardPaths::Get().GetUserDataDir()));
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        if (entry.path().extension() != ".log") {
-            continue;
-        }
-        std::ifstream file(entry.path());
-        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (content.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return LogTextOf(directory).find(text) != std::string::npos;
 }
 
 std::string CommandLineOf(pid_t pid)

@@ -511,9 +511,7 @@ TEST_F(SingleInstanceTest, SlowPeerIsCutOffAfterTheReadTimeOut)
 TEST_F(SingleInstanceTest, RunningOutOfDescriptorsNeitherSpinsNorStartsAbandonedLinks)
 {
     listen(LaunchMessage::TAKEN);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
+    const sockaddr_un address = AddressOf(socketPath());
     // Made before the descriptors run out; it connects and sends once they have.
     UniqueFd abandoned(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     ASSERT_TRUE(abandoned);
@@ -548,9 +546,7 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     // Opened for this test only, so that the other user gets as far as connecting.
     ASSERT_EQ(0, ::chmod(m_socketDirectory.c_str(), 0711));
     ASSERT_EQ(0, ::chmod(socketPath().c_str(), 0777));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
+    const sockaddr_un address = AddressOf(socketPath());
     const std::string frame = LINK + "\n";
 
     const pid_t child = ::fork();
