@@ -95,7 +95,27 @@ def check_verified(run, signature):
     digest = base64.b64decode(state["hash_base64"])
     check(road.verify_signature(run.token.public_key_file, digest, signature, run.workspace.path),
           "the DER signature verifies with the token's public key")
-    check(signature[0] == 0x30 and 70 <= len(signature) <= 72, "DER SEQUENCE of r and s")
+    check(is_p256_der_signature(signature), "a DER SEQUENCE of r and s: %s" % signature.hex())
+
+
+def is_p256_der_signature(signature):
+    """A SEQUENCE of two minimal positive INTEGERs of at most 32 value bytes each.
+
+    Its length varies: 72 bytes at most, fewer when r or s starts with zero bits.
+    """
+    if len(signature) < 2 or signature[0] != 0x30 or signature[1] != len(signature) - 2:
+        return False
+    rest = signature[2:]
+    for _ in range(2):
+        if len(rest) < 3 or rest[0] != 0x02 or not 1 <= rest[1] <= 33 or len(rest) < 2 + rest[1]:
+            return False
+        value = rest[2:2 + rest[1]]
+        if value[0] & 0x80 or (len(value) > 1 and value[0] == 0 and not value[1] & 0x80):
+            return False
+        if len(value) == 33 and value[0] != 0:
+            return False
+        rest = rest[2 + rest[1]:]
+    return not rest
 
 
 def scenario_sign(run):
