@@ -2,6 +2,8 @@
 
 #include "CookieJar.h"
 
+#include "api/HttpRuntime.h"
+
 ServiceCalls::ServiceCalls(std::shared_ptr<CookieJar> cookies, std::string& cookie)
     : m_cookies(std::move(cookies)), m_cookie(cookie)
 {
@@ -14,12 +16,13 @@ pplx::cancellation_token ServiceCalls::Token() const
 
 void ServiceCalls::Cancel()
 {
-    m_cancellation.cancel();
+    m_cancelled = true;
+    orchestrator::api::HttpRuntime::cancel(m_cancellation);
 }
 
 void ServiceCalls::ThrowIfCancelled() const
 {
-    if (m_cancellation.get_token().is_canceled()) {
+    if (m_cancelled) {
         throw pplx::task_canceled();
     }
 }
@@ -33,5 +36,5 @@ void ServiceCalls::ConvertFailure(const FailurePolicy& policy, const std::except
 {
     EndCall();
     // The HTTP library ends a cancelled request as a failed connection: it is told apart here.
-    policy.Handle(m_cancellation.get_token().is_canceled() ? std::make_exception_ptr(pplx::task_canceled()) : failure);
+    policy.Handle(m_cancelled ? std::make_exception_ptr(pplx::task_canceled()) : failure);
 }

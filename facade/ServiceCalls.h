@@ -12,6 +12,7 @@
 
 #include <pplx/pplxtasks.h>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -34,7 +35,8 @@ public:
 
     // The token the HTTP client watches: cancelling ends the request in flight.
     pplx::cancellation_token Token() const;
-    // Ends the call in flight and refuses every later one; safe from any thread.
+    // Ends the call in flight and refuses every later one; safe from any thread. The call in
+    // flight ends on the HTTP library's thread (HttpRuntime::cancel), a moment later.
     void Cancel();
 
     template <typename MakeTask>
@@ -51,6 +53,7 @@ private:
 
     const std::shared_ptr<CookieJar> m_cookies;
     std::string& m_cookie;
+    std::atomic<bool> m_cancelled{false};
     pplx::cancellation_token_source m_cancellation;
 };
 

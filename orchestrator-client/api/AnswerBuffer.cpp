@@ -24,7 +24,7 @@ pplx::task<std::size_t> AnswerBuffer::_putn(const uint8_t* bytes, std::size_t co
 {
     if (!fits(count))
     {
-        return pplx::task_from_exception<std::size_t>(tooLarge());
+        return pplx::task_from_exception<std::size_t>(refuse());
     }
     m_written += count;
     return basic_producer_consumer_buffer<uint8_t>::_putn(bytes, count);
@@ -34,7 +34,7 @@ pplx::task<AnswerBuffer::int_type> AnswerBuffer::_putc(uint8_t byte)
 {
     if (!fits(1))
     {
-        return pplx::task_from_exception<int_type>(tooLarge());
+        return pplx::task_from_exception<int_type>(refuse());
     }
     m_written += 1;
     return basic_producer_consumer_buffer<uint8_t>::_putc(byte);
@@ -54,6 +54,12 @@ void AnswerBuffer::_commit(std::size_t count)
 bool AnswerBuffer::fits(std::size_t count) const
 {
     return count <= m_limit - m_written;
+}
+
+std::exception_ptr AnswerBuffer::refuse()
+{
+    close(std::ios_base::out);
+    return tooLarge();
 }
 
 std::exception_ptr AnswerBuffer::tooLarge() const

@@ -28,6 +28,11 @@ protected:
 
 private:
     bool fits(std::size_t count) const;
+    // The failure of a write past the limit. The write side is closed first, without waiting:
+    // the library then closes the buffer on the spot, where closing an open write side takes
+    // tasks that it would wait for on the task pool's thread, the only one
+    // (HttpRuntime::prepare).
+    std::exception_ptr refuse();
     std::exception_ptr tooLarge() const;
 
     const std::size_t m_limit;

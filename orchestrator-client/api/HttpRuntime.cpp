@@ -85,6 +85,12 @@ void HttpRuntime::start()
     });
 }
 
+void HttpRuntime::cancel(pplx::cancellation_token_source source)
+{
+    prepare();
+    crossplat::threadpool::shared_instance().service().post([source]() mutable { source.cancel(); });
+}
+
 void HttpRuntime::track(const web::http::http_request& request)
 {
     openRequests().add(request._get_impl());

@@ -4,12 +4,15 @@
 #include "FacadeTest.h"
 
 #include "api/ApiConfiguration.h"
+#include "api/HttpRuntime.h"
 
 #include <cpprest/http_client.h>
 #include <pplx/pplxtasks.h>
+#include <pplx/threadpool.h>
 
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <typeinfo>
 
@@ -55,4 +58,61 @@ TEST_F(CancellationTest, NothingIsSentOnceCancelled)
         }
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// While an answer arrives, the TLS stream starts its next read on the socket from the library's
+// thread; the socket that a cancellation closes must never be closed under such a read. Every
+// round cancels at another moment of the exchange (the handshake, the request, the answer).
+TEST_F(CancellationTest, CancellingAtAnyMomentOfAnArrivingAnswerEndsTheCall)
+{
+    constexpr int ROUNDS = 400;
+    constexpr int MOMENTS = 200;
+    constexpr auto MOMENT_STEP = std::chrono::microseconds(500);
+    constexpr auto CALL_LIMIT = std::chrono::seconds(20);
+    vantorel::testing::ScriptedResponse endless;
+    endless.streamBytes = 512ull * 1024 * 1024;
+    server.script("POST", sessionPath("accept"), {endless});
+
+    int cancelled = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        VantorelApiHelper facade;
+        facade.SetBaseURL(server.baseUrl());
+        facade.authorization = BEARER;
+        auto accepting = std::async(std::launch::async, [&facade] { facade.AcceptForSigning(TOKEN); });
+        std::this_thread::sleep_for(MOMENT_STEP * (round % MOMENTS));
+        facade.CancelCalls();
+        ASSERT_EQ(std::future_status::ready, accepting.wait_for(CALL_LIMIT));
+        try {
+            accepting.get();
+            ADD_FAILURE() << "an answer beyond the size limit was accepted";
+        } catch (const pplx::task_canceled&) {
+            ++cancelled;
+        } catch (const msg_exception&) {
+            // The answer passed its size limit before the cancellation came.
+        }
+    }
+    EXPECT_GT(cancelled, 0);
+}
+
+TEST(HttpRuntimeTest, CancelsOnTheTaskPoolsThread)
+{
+    constexpr auto LIMIT = std::chrono::seconds(20);
+    orchestrator::api::HttpRuntime::prepare();
+    std::promise<std::thread::id> poolThread;
+    crossplat::threadpool::shared_instance().service().post(
+        [&poolThread] { poolThread.set_value(std::this_thread::get_id()); });
+    std::future<std::thread::id> pool = poolThread.get_future();
+    ASSERT_EQ(std::future_status::ready, pool.wait_for(LIMIT));
+
+    pplx::cancellation_token_source source;
+    std::promise<std::thread::id> cancelledOn;
+    const auto registration =
+        source.get_token().register_callback([&cancelledOn] { cancelledOn.set_value(std::this_thread::get_id()); });
+    orchestrator::api::HttpRuntime::cancel(source);
+    std::future<std::thread::id> cancelled = cancelledOn.get_future();
+    ASSERT_EQ(std::future_status::ready, cancelled.wait_for(LIMIT));
+
+    EXPECT_EQ(pool.get(), cancelled.get());
+    source.get_token().deregister_callback(registration);
 }
