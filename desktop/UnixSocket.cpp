@@ -33,6 +33,31 @@ int RemainingMs(UnixSocket::Clock::time_point deadline)
     return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
 
+// Waits until fd has one of the events, stopFd (when not -1) becomes readable, or the deadline
+// passes.
+UnixSocket::Wait WaitFor(int fd, short events, int stopFd, UnixSocket::Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd watched[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+        const int ready = ::poll(watched, stopFd >= 0 ? 2 : 1, RemainingMs(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            return UnixSocket::Wait::Failed;
+        }
+        if (stopFd >= 0 && watched[1].revents != 0) {
+            return UnixSocket::Wait::Stopped;
+        }
+        if (watched[0].revents != 0) {
+            return UnixSocket::Wait::Ready;
+        }
+        if (UnixSocket::Clock::now() >= deadline) {
+            return UnixSocket::Wait::TimedOut;
+        }
+    }
+}
+
 }  // namespace
 
 namespace UnixSocket {
@@ -91,25 +116,7 @@ bool PeerUid(int fd, uid_t& uid)
 
 Wait WaitReadable(int fd, int stopFd, Clock::time_point deadline)
 {
-    for (;;) {
-        pollfd watched[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        const int ready = ::poll(watched, stopFd >= 0 ? 2 : 1, RemainingMs(deadline));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready < 0) {
-            return Wait::Failed;
-        }
-        if (stopFd >= 0 && watched[1].revents != 0) {
-            return Wait::Stopped;
-        }
-        if (watched[0].revents != 0) {
-            return Wait::Ready;
-        }
-        if (Clock::now() >= deadline) {
-            return Wait::TimedOut;
-        }
-    }
+    return WaitFor(fd, POLLIN, stopFd, deadline);
 }
 
 Wait ReadLine(int fd, int stopFd, Clock::time_point deadline, LaunchMessageReader& reader)
@@ -152,13 +159,11 @@ bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline)
             continue;
         }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd watched{fd, POLLOUT, 0};
-            const int ready = ::poll(&watched, 1, RemainingMs(deadline));
-            if (ready == 0) {
+            const Wait wait = WaitFor(fd, POLLOUT, -1, deadline);
+            if (wait == Wait::TimedOut) {
                 errno = ETIMEDOUT;
-                return false;
             }
-            if (ready < 0 && errno != EINTR) {
+            if (wait != Wait::Ready) {
                 return false;
             }
             continue;
