@@ -52,7 +52,9 @@ Ending RunToTheEnd(const std::vector<std::string>& arguments)
 }  // namespace
 
 // About 7 of 430 such programs used to hang or crash on the way out (a task-pool thread still
-// freeing a connection while the exit handlers freed OpenSSL), so one run proves little.
+// freeing a connection while the exit handlers freed OpenSSL), and about one in several hundred
+// crashed as it cancelled its calls (a connection closed under the TLS stream's next read), so
+// one run proves little.
 TEST(ShortProgramExit, EndsCleanlyRunAfterRun)
 {
     vantorel::testing::StandinOrchestrator server;
