@@ -357,7 +357,9 @@ bool ModelBase::fromJson(const web::json::value& json, std::string& value)
 
 bool ModelBase::fromJson(const web::json::value& json, utility::datetime& value)
 {
-    value = json.is_string() ? parseIso8601(json.as_string()) : utility::datetime();
+    // Null is the empty date-time; any other value that is no string raises (as_string throws
+    // web::json::json_exception) and leaves the target as it was.
+    value = parseIso8601(json.is_null() ? std::string("NULL") : json.as_string());
     return value.is_initialized();
 }
 

@@ -69,6 +69,8 @@ public:
     static bool fromJson(const web::json::value& json, int32_t& value);
     static bool fromJson(const web::json::value& json, int64_t& value);
     static bool fromJson(const web::json::value& json, std::string& value);
+    // A date-time is read from an ISO 8601 string; JSON null gives the empty date-time, and any
+    // other value that is no string raises web::json::json_exception.
     static bool fromJson(const web::json::value& json, utility::datetime& value);
     static bool fromJson(const web::json::value& json, web::json::value& value);
     static bool fromJson(const web::json::value& json, std::shared_ptr<HttpContent>& value);

@@ -263,19 +263,53 @@ TEST(StringLiterals, ConvertAsTextNotAsBoolean)
     EXPECT_THROW(ModelBase::toHttpContent("field", null, ""), std::invalid_argument);
 }
 
-TEST(DateTimeFromJson, ReportsABadValueWithoutThrowing)
+TEST(DateTimeFromJson, ReadsStringsGivesNullAsEmptyAndRaisesForOtherTypes)
 {
-    for (const char* text : {"null", "7", "{}", "[]", "true", "\"garbage\"", "\"2024-13-45T99:99:99Z\""})
+    enum class Outcome
     {
-        utility::datetime when = utility::datetime::utc_now();
-        bool ok = true;
-        EXPECT_NO_THROW(ok = ModelBase::fromJson(json(text), when)) << text;
-        EXPECT_FALSE(ok) << text;
-        EXPECT_FALSE(when.is_initialized()) << text;
+        Read,
+        Empty,
+        Raises
+    };
+    struct Case
+    {
+        const char* name;
+        const char* json;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"valid ISO 8601 string", R"("2024-01-02T03:04:05Z")", Outcome::Read},
+        {"unparsable string", R"("garbage")", Outcome::Empty},
+        {"out-of-range fields", R"("2024-13-45T99:99:99Z")", Outcome::Empty},
+        {"empty string", R"("")", Outcome::Empty},
+        {"null", "null", Outcome::Empty},
+        {"number", "7", Outcome::Raises},
+        {"boolean", "true", Outcome::Raises},
+        {"object", R"({"at":"2024-01-02T03:04:05Z"})", Outcome::Raises},
+        {"array", R"(["2024-01-02T03:04:05Z"])", Outcome::Raises},
+    };
+    const utility::datetime earlier =
+        utility::datetime::from_string("2001-02-03T04:05:06Z", utility::datetime::ISO_8601);
+    for (const Case& sample : cases)
+    {
+        SCOPED_TRACE(sample.name);
+        utility::datetime when = earlier;
+        switch (sample.outcome)
+        {
+        case Outcome::Read:
+            EXPECT_TRUE(ModelBase::fromJson(json(sample.json), when));
+            EXPECT_EQ(ModelBase::toJson(when), json(sample.json));
+            break;
+        case Outcome::Empty:
+            EXPECT_FALSE(ModelBase::fromJson(json(sample.json), when));
+            EXPECT_FALSE(when.is_initialized());
+            break;
+        case Outcome::Raises:
+            EXPECT_THROW(ModelBase::fromJson(json(sample.json), when), web::json::json_exception);
+            EXPECT_EQ(when, earlier);
+            break;
+        }
     }
-    utility::datetime when;
-    EXPECT_TRUE(ModelBase::fromJson(json("\"2024-01-02T03:04:05Z\""), when));
-    EXPECT_EQ(ModelBase::toJson(when), web::json::value::string("2024-01-02T03:04:05Z"));
 }
 
 TEST(ScalarFromJson, KeepsTheFallbackForTheWrongType)
