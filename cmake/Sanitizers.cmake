@@ -1,7 +1,8 @@
 # Sanitizer configurations of the whole tree (each in a build directory of its own):
 #   VANTOREL_SANITIZE=address  AddressSanitizer with LeakSanitizer and UBSan
 #   VANTOREL_SANITIZE=thread   ThreadSanitizer
-#   VANTOREL_FUZZ=ON           adds libFuzzer's coverage to every target (clang, address only)
+#   VANTOREL_FUZZ=ON           adds libFuzzer's coverage to every target (clang, address only) and
+#                              marks the tree a fuzz build (FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 # The tests of such a tree run with the runtime options and the suppression files of
 # tests/sanitizers, which name only faults inside third-party libraries.
 set(VANTOREL_SANITIZE OFF CACHE STRING "Sanitizer configuration: OFF, address or thread")
@@ -18,6 +19,8 @@ if(VANTOREL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   endif()
   set(VANTOREL_SANITIZER address)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # The usual mark of a fuzz build: code may spend less where fuzzing would wait for nothing.
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 
 set(suppressions ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers)

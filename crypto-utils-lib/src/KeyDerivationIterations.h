@@ -23,7 +23,14 @@ constexpr long long PKCS12_PBE_COST = 390;
 // -SHA512 210,000, PKCS#12 PBE 2,048), the dearest for mbed TLS is HMAC-SHA1 deriving a 3DES key,
 // some 1.2 s. A key may ask for about four times that work: some five seconds of CPU at most.
 constexpr long long RECOMMENDED_KEY_DERIVATION_WORK = 1'300'000LL * 2 * PBKDF2_HMAC_SHA1_COST;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// A fuzz build runs each input under AddressSanitizer, several targets to a core, within a
+// per-input timeout of seconds: there a key may ask for a hundredth of the recommended work,
+// some ten milliseconds, and inputs beyond it still reach the refusal.
+constexpr long long MAX_KEY_DERIVATION_WORK = RECOMMENDED_KEY_DERIVATION_WORK / 100;
+#else
 constexpr long long MAX_KEY_DERIVATION_WORK = 4 * RECOMMENDED_KEY_DERIVATION_WORK;
+#endif
 
 // Reads, before mbed TLS's private key parser runs, the key derivation that parser would run on
 // this input (PEM with its terminating zero counted in length, or DER): PBKDF2 in PBES2, or
