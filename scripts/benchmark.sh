@@ -12,7 +12,7 @@ build_dir=${BUILD_DIR:-build}
 targets=(vantorel-signer vokt_standin minimal_wx_frame rest_round_trip_benchmark ecdsa_sign_benchmark)
 
 if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  bash scripts/configure-build.sh "$build_dir"
 fi
 if ninja -C "$build_dir" -n "${targets[@]}" | grep -q "^ninja: no work to do"; then
   echo "The build in $build_dir is up to date."

@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/configure-build.sh "$build_dir"
 cmake --build "$build_dir" --parallel --target vantorel-signer vokt_standin
 exec /usr/bin/python3 scripts/demo.py "$build_dir"

@@ -5,10 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 build_dir=${BUILD_DIR:-build}
-# A lean clean build (cmake/LeanBuild.cmake): every file is still compiled alone in other builds.
 # Every tree it builds treats a warning in our code as an error.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_LEAN_BUILD=ON \
-  -DVANTOREL_WERROR=ON
+bash scripts/configure-build.sh "$build_dir"
 cmake --build "$build_dir" --parallel
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --no-tests=error)
 

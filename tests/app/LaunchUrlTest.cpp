@@ -52,9 +52,19 @@ const LaunchUrlCase CASES[] = {
      std::nullopt},
 };
 
+// Bytes outside printable ASCII as \xNN: some links hold bytes that are no UTF-8, which would make
+// the test log binary to the tools that read it.
 void PrintTo(const LaunchUrlCase& c, std::ostream* os)
 {
-    *os << c.url;
+    for (const char* byte = c.url; *byte != '\0'; ++byte) {
+        const auto value = static_cast<unsigned char>(*byte);
+        if (value >= 0x20 && value < 0x7F) {
+            *os << *byte;
+        } else {
+            static const char HEX[] = "0123456789abcdef";
+            *os << "\\x" << HEX[value >> 4] << HEX[value & 0xF];
+        }
+    }
 }
 
 class LaunchUrlTable : public ::testing::TestWithParam<LaunchUrlCase> {};
