@@ -5,8 +5,8 @@
 #include "LaunchMessage.h"
 #include "LaunchUrl.h"
 #include "LogFileName.h"
-#include "LogToStream.h"
 #include "PrivateFiles.h"
+#include "RunLog.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
 #include "Utf8Text.h"
@@ -165,7 +165,9 @@ int VantorelVaduru::OnExit()
     // threads that gave them have ended.
     m_singleInstance.reset();
     if (m_logFileOpen) {
-        CloseLogFile();
+        // Their records wait for this thread to write them: they go into the file before the
+        // toolkit's clean-up closes it, which does not write them first.
+        wxLog::FlushActive();
     }
     return wxApp::OnExit();
 }
@@ -268,24 +270,8 @@ bool VantorelVaduru::CreateDataDirectory(const wxString& directory)
 void VantorelVaduru::OpenLogFile(const wxString& directory)
 {
     const wxString date = wxDateTime::Now().Format("%Y-%m-%d");
-    const wxString path = LogFileName::Choose(directory, date);
-    auto target = std::make_unique<LogToStream>(PrivateFiles::OpenForWriting(path).release());
-    // The toolkit's own target, if a record came before the file, shows it as it would have.
-    const std::unique_ptr<wxLog> previous(wxLog::SetActiveTarget(target.release()));
-    if (previous) {
-        previous->Flush();
-    }
+    RunLog::Open(PrivateFiles::OpenForWriting(LogFileName::Choose(directory, date)));
     m_logFileOpen = true;
-}
-
-void VantorelVaduru::CloseLogFile()
-{
-    // Records of other threads wait for the window's thread to write them: they go into the
-    // file now. What is logged from here on goes to the error output, never to a dialog that
-    // would keep the process waiting for a click.
-    wxLog::FlushActive();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    m_logFileOpen = false;
 }
 
 bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)

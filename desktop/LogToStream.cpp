@@ -8,14 +8,17 @@
 
 #include <cstdint>
 
-LogToStream::LogToStream(wxOutputStream* stream) : m_stream(stream), m_lastMillis(wxGetLocalTimeMillis()) {}
+LogToStream::LogToStream(wxOutputStream* stream) : m_stream(stream), m_lastMillis(wxGetLocalTimeMillis())
+{
+    // No record goes on to the previous target; DoLogRecord does not call the chaining base's,
+    // which would hand it on unless told not to.
+    PassMessages(false);
+}
 
 LogToStream::~LogToStream()
 {
-    if (m_stream) {
-        m_stream->Sync();
-        m_stream->Close();
-    }
+    m_stream->Sync();
+    m_stream->Close();
 }
 
 unsigned long LogToStream::ElapsedMillis(wxLongLong previous, wxLongLong now)

@@ -6,16 +6,17 @@
 
 #include <memory>
 
-// The application's only log target: one UTF-8 line per record, synced at once, in the format
-// "%H:%M:%S:" "<ms since previous record> T:<thread id> " "<level tag>" text. It chains to no
-// other target: records reach none, and when it goes it puts none back in its place (the
-// toolkit's own would show later records in a dialog). Records carry texts from links and
+// A log target that writes one UTF-8 line per record to a stream, synced at once, in the format
+// "%H:%M:%S:" "<ms since previous record> T:<thread id> " "<level tag>" text. It makes itself the
+// active target and remembers the previous one, which comes back when it goes; no record is passed
+// on to that one (the toolkit's own would show it in a dialog). Records carry texts from links and
 // servers, so control characters in a record's text are escaped (a record's closing line breaks
 // are dropped first): no text can start a line that passes for a record.
-class LogToStream : public wxLog {
+class LogToStream : public wxLogInterposer {
 public:
-    // Takes ownership of the stream; the caller makes it the active log target.
+    // Takes ownership of the stream and becomes the active log target.
     explicit LogToStream(wxOutputStream* stream);
+    // Syncs, closes and deletes the stream; the base then makes the previous target active again.
     ~LogToStream() override;
 
     // Milliseconds between two local-time readings, modulo 2^32 (a clock going back wraps).

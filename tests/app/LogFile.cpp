@@ -1,7 +1,5 @@
 #include "LogFile.h"
 
-#include "LogToStream.h"
-
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
@@ -72,17 +70,21 @@ std::vector<std::string> Records(const std::vector<std::string>& lines)
     return records;
 }
 
+std::vector<std::string> FileLines(const std::string& path)
+{
+    return Lines(ReadFile(path));
+}
+
 void LogFile::SetUp()
 {
-    auto target =
+    m_target =
         std::make_unique<LogToStream>(std::make_unique<wxFileOutputStream>(wxString::FromUTF8(path())).release());
-    m_previousTarget.reset(wxLog::SetActiveTarget(target.release()));
 }
 
 LogFile::~LogFile()
 {
     wxLog::FlushActive();
-    delete wxLog::SetActiveTarget(m_previousTarget.release());
+    m_target.reset();
 }
 
 std::string LogFile::path() const

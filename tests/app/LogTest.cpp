@@ -2,6 +2,7 @@
 #include "LogFile.h"
 #include "LogFileName.h"
 #include "LogToStream.h"
+#include "RunLog.h"
 #include "vantorelsignerapp.h"
 
 #include "TemporaryDirectory.h"
@@ -9,15 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using vantorel::testing::FileLines;
 using vantorel::testing::LogFile;
 using vantorel::testing::Records;
 using vantorel::testing::TemporaryDirectory;
@@ -25,6 +32,81 @@ using vantorel::testing::TemporaryDirectory;
 void Touch(const std::string& path)
 {
     std::ofstream(path).put('x');
+}
+
+// Stands in for the target that was active before, such as the toolkit's own: keeps the texts of
+// the records it gets until Flush shows them, as the toolkit's GUI log does in a dialog.
+class EarlierTarget : public wxLog {
+public:
+    struct Seen {
+        std::vector<std::string> kept;
+        std::vector<std::string> shown;
+        bool deleted = false;
+    };
+
+    explicit EarlierTarget(Seen& seen) : m_seen(seen) {}
+    ~EarlierTarget() override { m_seen.deleted = true; }
+
+    void Flush() override
+    {
+        m_seen.shown.insert(m_seen.shown.end(), m_seen.kept.begin(), m_seen.kept.end());
+        m_seen.kept.clear();
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        m_seen.kept.push_back(std::string(msg.utf8_str()));
+    }
+
+private:
+    Seen& m_seen;
+};
+
+// The target a test makes active; at its end the test program's own comes back, and whatever
+// target is active then is deleted.
+class ActiveTarget {
+public:
+    explicit ActiveTarget(wxLog* target) : m_original(wxLog::SetActiveTarget(target)) {}
+    ~ActiveTarget() { delete wxLog::SetActiveTarget(m_original); }
+    ActiveTarget(const ActiveTarget&) = delete;
+    ActiveTarget& operator=(const ActiveTarget&) = delete;
+
+private:
+    wxLog* m_original;
+};
+
+// A file stream that tells when it is deleted.
+class WatchedFileStream : public wxFileOutputStream {
+public:
+    WatchedFileStream(const std::string& path, bool& deleted)
+        : wxFileOutputStream(wxString::FromUTF8(path)), m_deleted(deleted)
+    {
+    }
+    ~WatchedFileStream() override { m_deleted = true; }
+
+private:
+    bool& m_deleted;
+};
+
+// The texts of the warnings that the toolkit's error output target wrote, sorted.
+std::vector<std::string> WarningsIn(FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        text.push_back(static_cast<char>(c));
+    }
+    std::vector<std::string> warnings;
+    const std::string tag = "Warning: ";
+    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        const size_t at = line.find(tag);
+        warnings.push_back(at == std::string::npos ? "<not a warning> " + line : line.substr(at + tag.size()));
+    }
+    std::sort(warnings.begin(), warnings.end());
+    return warnings;
 }
 
 TEST(LogFileName, ThreeStartsOnOneDayThenAFreedNumberIsReused)
@@ -60,6 +142,64 @@ TEST(LogToStream, LevelTags)
     for (const auto& [level, tag] : tags) {
         EXPECT_EQ(tag, LogToStream::LevelTag(level)) << "level " << level;
     }
+}
+
+// Used as a caller that knows only its contract uses it: constructed on a stream, it is the
+// active target; deleted, it gives the stream up and the earlier target is active again, having
+// seen none of its records.
+TEST(LogToStream, IsTheActiveTargetUntilItIsDeleted)
+{
+    const TemporaryDirectory directory("app-log-target-");
+    const std::string path = (directory.path() / "run.log").string();
+    EarlierTarget::Seen earlierSeen;
+    auto* const earlier = new EarlierTarget(earlierSeen);
+    const ActiveTarget active(earlier);
+    bool streamDeleted = false;
+
+    auto target = std::make_unique<LogToStream>(std::make_unique<WatchedFileStream>(path, streamDeleted).release());
+    EXPECT_EQ(target.get(), wxLog::GetActiveTarget());
+    wxLogWarning("%s", "into the stream");
+    wxLog::FlushActive();
+    EXPECT_EQ(std::vector<std::string>{"(W): into the stream"}, Records(FileLines(path)));
+
+    target.reset();
+    EXPECT_TRUE(streamDeleted);
+    EXPECT_EQ(earlier, wxLog::GetActiveTarget());
+    EXPECT_FALSE(earlierSeen.deleted);
+    EXPECT_EQ(std::vector<std::string>{}, earlierSeen.kept);
+    EXPECT_EQ(std::vector<std::string>{}, earlierSeen.shown);
+}
+
+// The client's log file over the error output, from start-up to the toolkit's clean-up at exit.
+// When the file's target went, the toolkit's own target came back once and showed a record of the
+// clean-up in a dialog that kept the process from ending.
+TEST(RunLog, TheErrorOutputTakesOverWhenTheFileCloses)
+{
+    const TemporaryDirectory directory("app-run-log-");
+    const std::string path = (directory.path() / "run.log").string();
+    const std::unique_ptr<FILE, int (*)(FILE*)> errorOutput(std::tmpfile(), &std::fclose);
+    ASSERT_TRUE(errorOutput);
+    EarlierTarget::Seen toolkitSeen;
+    const ActiveTarget active(new EarlierTarget(toolkitSeen));
+    wxLogWarning("%s", "before the file");
+
+    RunLog::Open(std::make_unique<wxFileOutputStream>(wxString::FromUTF8(path)), errorOutput.get());
+    EXPECT_EQ(std::vector<std::string>{"before the file"}, toolkitSeen.shown);
+    EXPECT_TRUE(toolkitSeen.deleted);
+    wxLogWarning("%s", "on the window's thread");
+    std::thread([] { wxLogWarning("%s", "on another thread"); }).join();
+    // As the client's exit does once the threads that log have ended.
+    wxLog::FlushActive();
+    // As the toolkit's clean-up does.
+    delete wxLog::SetActiveTarget(nullptr);
+    std::thread([] { wxLogWarning("%s", "later, on another thread"); }).join();
+    wxLogWarning("%s", "later, on the window's thread");
+    wxLog::FlushActive();
+
+    EXPECT_EQ((std::vector<std::string>{"(W): on the window's thread", "(W): on another thread"}),
+              Records(FileLines(path)));
+    EXPECT_EQ((std::vector<std::string>{"later, on another thread", "later, on the window's thread"}),
+              WarningsIn(errorOutput.get()));
 }
 
 TEST_F(LogFile, LineFormatAndTags)
