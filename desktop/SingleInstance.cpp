@@ -39,10 +39,6 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, std::string& error)
 {
-    if (!m_lock.IsUsable()) {
-        error = m_lock.Problem();
-        return Claim::NoLock;
-    }
     std::string frame;
     const bool framed = LaunchMessage::Frame(link, frame);
     Clock::time_point findBy = Clock::now() + FIND_TIMEOUT;
@@ -52,6 +48,10 @@ SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, s
     for (;; std::this_thread::sleep_for(PAUSE)) {
         if (m_lock.TryTake()) {
             return closing ? Claim::ClientAfterClosing : Claim::Client;
+        }
+        if (!m_lock.IsUsable()) {
+            error = m_lock.Problem();
+            return Claim::NoLock;
         }
         if (link.empty()) {
             return Claim::AlreadyRunning;
