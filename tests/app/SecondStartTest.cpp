@@ -279,6 +279,24 @@ TEST_F(SecondStart, EachAnswerIsToldInItsOwnWords)
     }
 }
 
+// A running client whose socket someone removed takes no links. The start waits for it as for a
+// closing client, then says that its links cannot reach it and how to go on; it once said that
+// the client was closing and did not end.
+TEST_F(SecondStart, ClientWhoseSocketIsGoneIsToldAsOneThatTakesNoLinks)
+{
+    listen(LaunchMessage::TAKEN);
+    const std::string socket = RuntimeDirectory::SocketPath(
+        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), DataDirectory()), DataDirectory());
+    ASSERT_EQ(0, ::unlink(socket.c_str()));
+    EXPECT_EQ(EXIT_FAILURE, start({LINK}));
+    EXPECT_NE(std::string::npos, m_said.find("cannot reach it (its socket " + socket +
+                                             " is gone): close the running Vantorel Vaduru before you open the "
+                                             "next link."))
+        << m_said;
+    EXPECT_EQ(std::string::npos, m_said.find("closing")) << m_said;
+    EXPECT_TRUE(links().empty());
+}
+
 // The HOME, runtime directory and display of client programs of the test's own.
 ClientProgram::Options OptionsFor(const std::string& home, const std::string& runtime,
                                   std::vector<std::string> arguments = {}, const std::string& workingDirectory = {})

@@ -428,13 +428,36 @@ TEST_F(SingleInstanceTest, ClientThatAcceptsNothingEndsTheLaterStartInTime)
     EXPECT_NE(std::string::npos, error.find("no answer")) << error;
 }
 
-TEST_F(SingleInstanceTest, ClosingClientThatDoesNotEndEndsTheLaterStart)
+// A client that still runs once the later start has waited for it to end: one that refuses links
+// is closing and did not end; one whose socket someone removed takes no links at all, and was
+// once reported as closing too.
+TEST_F(SingleInstanceTest, ClientThatRunsOnAfterTheClosingWaitEndsTheLaterStart)
 {
-    listen(LaunchMessage::REFUSED);
-    std::string error;
-    EXPECT_EQ(SingleInstance::Claim::ClosingDidNotEnd, later(LINK, error));
-    EXPECT_NE(std::string::npos, error.find("closing")) << error;
-    EXPECT_EQ(1u, links().size());
+    const struct {
+        const char* name;
+        const char* answer;
+        bool removeSocket;
+        SingleInstance::Claim claim;
+        size_t links;
+    } cases[] = {
+        {"refuses links", LaunchMessage::REFUSED, false, SingleInstance::Claim::ClosingDidNotEnd, 1},
+        {"socket removed", LaunchMessage::TAKEN, true, SingleInstance::Claim::Unreachable, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
+        m_links.clear();
+        listen(c.answer);
+        if (c.removeSocket) {
+            ASSERT_EQ(0, ::unlink(socketPath().c_str()));
+        }
+        EXPECT_EQ(c.claim, later(LINK, error));
+        const std::string says = c.removeSocket ? "its socket " + socketPath() + " is gone" : "closing";
+        EXPECT_NE(std::string::npos, error.find(says)) << error;
+        EXPECT_EQ(c.links, links().size());
+    }
 }
 
 TEST_F(SingleInstanceTest, OversizedFrameIsRejectedWithoutReadingItAll)
