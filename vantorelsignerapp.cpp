@@ -310,8 +310,8 @@ bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
         std::cerr << "The running " << APP_NAME << " did not start the link: " << error << std::endl;
         break;
     case SingleInstance::Claim::Unreachable:
-        std::cerr << "Links opened while " << APP_NAME << " runs cannot reach it: close the running " << APP_NAME
-                  << " before you open the next link." << std::endl;
+        std::cerr << "Links opened while " << APP_NAME << " runs cannot reach it (" << error << "): close the running "
+                  << APP_NAME << " before you open the next link." << std::endl;
         break;
     case SingleInstance::Claim::ClosingDidNotEnd:
         std::cerr << "The link was not started: " << error << ". Open it again." << std::endl;

@@ -21,9 +21,15 @@ namespace {
 const char* const LOCK_NAME = "vantorel-signer.lock";
 // A record is a process id and a socket path, which fits a Unix socket address.
 constexpr std::size_t MAX_RECORD_BYTES = 256;
+// Readable by others, so that a start of another user (root's, with the user's HOME) can try the
+// lock of a file it did not create: the data directory keeps out everyone else, and the record
+// holds no secret.
+constexpr mode_t LOCK_MODE = 0644;
 // Starts that replace the lock file take turns, each for a few calls.
 constexpr std::chrono::seconds REPLACE_TIMEOUT{2};
 constexpr std::chrono::milliseconds REPLACE_PAUSE{10};
+// How often a start looks at the lock file's name again when it went to another file meanwhile.
+constexpr int MAX_OPEN_ATTEMPTS = 5;
 
 bool IsPid(const std::string& text)
 {
@@ -36,28 +42,70 @@ bool IsSocketPath(const std::string& path)
     return path.empty() || (path.front() == '/' && std::none_of(path.begin(), path.end(), LaunchMessage::IsControl));
 }
 
-bool IsUsersRegularFile(const struct stat& status)
+// The lock file: a regular file of the user's with one link. A second link would be another
+// file's name, emptied when the record is written.
+bool IsLockFile(const struct stat& status)
 {
-    return S_ISREG(status.st_mode) && status.st_uid == ::getuid();
+    return S_ISREG(status.st_mode) && status.st_uid == ::getuid() && status.st_nlink == 1;
 }
 
-// Only a regular file of the user's is a lock. Nothing else is opened (a device could act on
-// being opened); what was opened is checked again through its descriptor, which is what is
-// locked. Invalid, errno EEXIST, when something else has the name.
-UniqueFd OpenLockFile(int directory, int createFlags)
+bool IsSameFile(const struct stat& one, const struct stat& other)
 {
-    struct stat status {};
-    if (::fstatat(directory, LOCK_NAME, &status, AT_SYMLINK_NOFOLLOW) == 0 && !IsUsersRegularFile(status)) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// What makes an entry no lock file, as a message says it.
+std::string WhyNoLockFile(const struct stat& status)
+{
+    if (!S_ISREG(status.st_mode)) {
+        return "is no regular file";
+    }
+    if (status.st_uid != ::getuid()) {
+        return "is another user's";
+    }
+    return "has " + std::to_string(status.st_nlink) + " links";
+}
+
+// Only the lock file is opened (a device could act on being opened); what was opened is checked
+// again through its descriptor, which is what is locked. Invalid, errno EEXIST and found set to
+// what has the name, when that is something else.
+UniqueFd OpenLockFile(int directory, struct stat& found)
+{
+    if (::fstatat(directory, LOCK_NAME, &found, AT_SYMLINK_NOFOLLOW) == 0 && !IsLockFile(found)) {
         errno = EEXIST;
         return UniqueFd();
     }
-    UniqueFd file(::openat(directory, LOCK_NAME, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | createFlags,
-                           S_IRUSR | S_IWUSR));
-    if (file && (::fstat(file.get(), &status) != 0 || !IsUsersRegularFile(status))) {
+    UniqueFd file(
+        ::openat(directory, LOCK_NAME, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, LOCK_MODE));
+    if (file && (::fstat(file.get(), &found) != 0 || !IsLockFile(found))) {
         errno = EEXIST;
         return UniqueFd();
+    }
+    // Whatever the umask: a start of another user must be able to try the lock of this file.
+    if (file && (found.st_mode & 07777) != LOCK_MODE && ::fchmod(file.get(), LOCK_MODE) != 0) {
+        wxLogWarning("Cannot let other users' starts open the lock file: %s", std::strerror(errno));
     }
     return file;
+}
+
+// A regular file in the lock file's place, whoever made it, may be the lock of a running client:
+// its lock is taken before its name goes, and held until then, so that no start takes it
+// meanwhile. Opened to read only, as another user's file may be.
+enum class Trial { Locked, Held, Unopenable, Unlockable, Changed };
+Trial LockEntryToRemove(int directory, const struct stat& found, UniqueFd& file)
+{
+    file.reset(::openat(directory, LOCK_NAME, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!file) {
+        return errno == ENOENT || errno == ELOOP ? Trial::Changed : Trial::Unopenable;
+    }
+    if (::fstat(file.get(), &opened) != 0 || !IsSameFile(opened, found)) {
+        return Trial::Changed;
+    }
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? Trial::Held : Trial::Unlockable;
+    }
+    return Trial::Locked;
 }
 
 // Removes whatever has the lock file's name; an empty directory too.
@@ -69,64 +117,125 @@ bool RemoveLockEntry(int directory)
     return errno == EISDIR && ::unlinkat(directory, LOCK_NAME, AT_REMOVEDIR) == 0;
 }
 
-bool LockDirectory(int directory)
-{
-    const auto deadline = std::chrono::steady_clock::now() + REPLACE_TIMEOUT;
-    while (::flock(directory, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return false;
+// Starts that replace the lock file take turns on the data directory's own lock, each for a few
+// calls.
+class DirectoryTurn {
+public:
+    explicit DirectoryTurn(int directory) : m_directory(directory)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + REPLACE_TIMEOUT;
+        while (::flock(m_directory, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                errno = ETIMEDOUT;
+                return;
+            }
+            std::this_thread::sleep_for(REPLACE_PAUSE);
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            errno = ETIMEDOUT;
-            return false;
-        }
-        std::this_thread::sleep_for(REPLACE_PAUSE);
+        m_taken = true;
     }
-    return true;
-}
+    ~DirectoryTurn()
+    {
+        if (m_taken) {
+            ::flock(m_directory, LOCK_UN);
+        }
+    }
+    DirectoryTurn(const DirectoryTurn&) = delete;
+    DirectoryTurn& operator=(const DirectoryTurn&) = delete;
 
-// In place of an entry that is no lock file (a link, a FIFO, a directory, another user's file).
-// Starts that find it take turns on the directory's own lock, and each looks again first: none
-// removes a lock file that another has just put in place, which a client may hold already.
-UniqueFd ReplaceLockFile(int directory)
+    bool IsTaken() const { return m_taken; }
+
+private:
+    int m_directory;
+    bool m_taken = false;
+};
+
+// In place of an entry that is no lock file (a link, a FIFO, a directory, a second link, another
+// user's file). Each start looks again in its turn: none removes a lock file that another has
+// just put in place, which a client may hold already; nor any file whose lock is held.
+UniqueFd ReplaceLockFile(int directory, const std::string& path, std::string& problem)
 {
-    if (!LockDirectory(directory)) {
+    const DirectoryTurn turn(directory);
+    if (!turn.IsTaken()) {
+        problem = "the lock file " + path +
+                  " is to be replaced, and other starts did not let this one take its turn (" + std::strerror(errno) +
+                  ")";
         return UniqueFd();
     }
-    UniqueFd file = OpenLockFile(directory, O_CREAT);
-    if (!file && errno == EEXIST && RemoveLockEntry(directory)) {
-        // A start that does not take turns may create the file meanwhile: that one is as good.
-        file = OpenLockFile(directory, O_CREAT);
+    for (int attempt = 0; attempt < MAX_OPEN_ATTEMPTS; ++attempt) {
+        struct stat found {};
+        UniqueFd file = OpenLockFile(directory, found);
+        if (file || errno != EEXIST) {
+            if (!file) {
+                problem = "the lock file " + path + " cannot be opened (" + std::strerror(errno) + ")";
+            }
+            return file;
+        }
+        // Held until its name has gone. Links, FIFOs, directories and sockets are no client's lock.
+        UniqueFd previous;
+        const Trial trial = S_ISREG(found.st_mode) ? LockEntryToRemove(directory, found, previous) : Trial::Locked;
+        const int error = errno;
+        switch (trial) {
+        case Trial::Locked:
+            break;
+        case Trial::Changed:
+            continue;
+        case Trial::Held:
+            problem = "the lock file " + path + " " + WhyNoLockFile(found) + ", and a running client holds it";
+            return UniqueFd();
+        case Trial::Unopenable:
+        case Trial::Unlockable:
+            problem = "the lock file " + path + " " + WhyNoLockFile(found) + " and cannot be " +
+                      (trial == Trial::Unopenable ? "opened" : "locked") + " to see whether a client holds it (" +
+                      std::strerror(error) + "): remove that file when no client runs";
+            return UniqueFd();
+        }
+        if (!RemoveLockEntry(directory)) {
+            problem = "the lock file " + path + " " + WhyNoLockFile(found) + " and cannot be replaced (" +
+                      std::strerror(errno) + ")";
+            return UniqueFd();
+        }
+        // A start that does not take turns may create the file now: that one is as good.
     }
-    const int error = errno;
-    ::flock(directory, LOCK_UN);
-    errno = error;
-    return file;
+    problem = "the lock file " + path + " changed each time this start looked at it";
+    return UniqueFd();
 }
 
 }  // namespace
 
 InstanceLock::InstanceLock(const std::string& dataDirectory)
+    : m_path(dataDirectory + "/" + LOCK_NAME),
+      m_directory(::open(dataDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
-    const std::string path = dataDirectory + "/" + LOCK_NAME;
-    const UniqueFd directory(::open(dataDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory) {
+    if (!m_directory) {
         m_problem = "the data directory " + dataDirectory + " cannot be opened (" + std::strerror(errno) + ")";
         return;
     }
-    m_file = OpenLockFile(directory.get(), O_CREAT);
+    Open();
+}
+
+void InstanceLock::Open()
+{
+    struct stat found {};
+    m_file = OpenLockFile(m_directory.get(), found);
     if (m_file) {
         return;
     }
     if (errno != EEXIST) {
-        m_problem = "the lock file " + path + " cannot be opened (" + std::strerror(errno) + ")";
+        m_problem = "the lock file " + m_path + " cannot be opened (" + std::strerror(errno) + ")";
         return;
     }
-    m_file = ReplaceLockFile(directory.get());
-    if (!m_file) {
-        m_problem = "the lock file " + path + " is not a regular file of this user's and cannot be replaced (" +
-                    std::strerror(errno) + ")";
-    }
+    m_file = ReplaceLockFile(m_directory.get(), m_path, m_problem);
+}
+
+bool InstanceLock::HoldsTheNamedFile() const
+{
+    struct stat locked {};
+    struct stat named {};
+    return ::fstat(m_file.get(), &locked) == 0 && IsLockFile(locked) &&
+           ::fstatat(m_directory.get(), LOCK_NAME, &named, AT_SYMLINK_NOFOLLOW) == 0 && IsSameFile(locked, named);
 }
 
 bool InstanceLock::TryTake()
@@ -134,16 +243,27 @@ bool InstanceLock::TryTake()
     if (m_taken) {
         return true;
     }
-    // The lock is the kernel's: it goes with the process, so a client that died leaves none.
-    if (!m_file || ::flock(m_file.get(), LOCK_EX | LOCK_NB) != 0) {
-        return false;
+    for (int attempt = 0; attempt < MAX_OPEN_ATTEMPTS; ++attempt) {
+        // The lock is the kernel's: it goes with the process, so a client that died leaves none.
+        if (!m_file || ::flock(m_file.get(), LOCK_EX | LOCK_NB) != 0) {
+            return false;
+        }
+        if (HoldsTheNamedFile()) {
+            m_taken = true;
+            // The record of a holder that has gone must not lead a later start to its socket.
+            if (::ftruncate(m_file.get(), 0) != 0) {
+                wxLogWarning("Cannot clear the record of an earlier client: %s", std::strerror(errno));
+            }
+            return true;
+        }
+        // Its name went to another file between open and lock (another start replaced it): this
+        // lock keeps no start out. Let go of it and try the file that has the name now.
+        m_file.reset();
+        Open();
     }
-    m_taken = true;
-    // The record of a holder that has gone must not lead a later start to its socket.
-    if (::ftruncate(m_file.get(), 0) != 0) {
-        wxLogWarning("Cannot clear the record of an earlier client: %s", std::strerror(errno));
-    }
-    return true;
+    m_file.reset();
+    m_problem = "the lock file " + m_path + " went to another file each time this start took it";
+    return false;
 }
 
 std::optional<InstanceLock::Holder> InstanceLock::ReadHolder() const

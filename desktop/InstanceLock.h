@@ -21,8 +21,9 @@ public:
         bool operator==(const Holder& other) const { return pid == other.pid && socketPath == other.socketPath; }
     };
 
-    // Opens the lock file, created when missing; an entry of that name that is no regular file of
-    // the user's is replaced by one.
+    // Opens the lock file, created when missing: a regular file of the user's with one link,
+    // readable by others. Any other entry of that name is replaced by one, unless a process holds
+    // its lock: a client of another user (root with the user's HOME) may hold one.
     explicit InstanceLock(const std::string& dataDirectory);
 
     // False when there is no lock file to lock: nothing can make this start the only client then.
@@ -30,6 +31,8 @@ public:
     // Why there is none; empty while there is one.
     const std::string& Problem() const { return m_problem; }
     // Takes the lock when no process holds it, and clears the record an earlier holder left.
+    // Where the name has gone to another file meanwhile, that file is opened and tried instead;
+    // it may leave the lock unusable.
     bool TryTake();
 
     // The holder's record, once the holder has written it whole.
@@ -43,6 +46,13 @@ public:
     static std::string FormatRecord(const Holder& holder);
 
 private:
+    // Opens the file that has the lock file's name, or replaces what has it (see the constructor).
+    void Open();
+    // True while the name refers to the locked file, a lock file still.
+    bool HoldsTheNamedFile() const;
+
+    std::string m_path;
+    UniqueFd m_directory;
     UniqueFd m_file;
     std::string m_problem;
     bool m_taken = false;

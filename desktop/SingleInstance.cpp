@@ -7,6 +7,7 @@
 
 #include <wx/log.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,10 +40,6 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, std::string& error)
 {
-    if (!m_lock.IsUsable()) {
-        error = m_lock.Problem();
-        return Claim::NoLock;
-    }
     std::string frame;
     const bool framed = LaunchMessage::Frame(link, frame);
     Clock::time_point findBy = Clock::now() + FIND_TIMEOUT;
@@ -52,6 +49,10 @@ SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, s
     for (;; std::this_thread::sleep_for(PAUSE)) {
         if (m_lock.TryTake()) {
             return closing ? Claim::ClientAfterClosing : Claim::Client;
+        }
+        if (!m_lock.IsUsable()) {
+            error = m_lock.Problem();
+            return Claim::NoLock;
         }
         if (link.empty()) {
             return Claim::AlreadyRunning;
@@ -65,9 +66,7 @@ SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, s
         const Clock::time_point now = Clock::now();
         if (closing && holder == closing) {
             if (now >= closingBy) {
-                error = "the running client is closing and did not end within " +
-                        std::to_string(CLOSING_TIMEOUT.count()) + " seconds";
-                return Claim::ClosingDidNotEnd;
+                return StillRunning(*closing, error);
             }
             continue;
         }
@@ -77,7 +76,7 @@ SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, s
             findBy = now + FIND_TIMEOUT;
         }
         if (holder && holder->socketPath.empty()) {
-            error = "the running client takes no links";
+            error = "it has no socket";
             return Claim::Unreachable;
         }
         // Without a record the holder is starting, or ending and about to let go of the lock.
@@ -105,6 +104,20 @@ SingleInstance::Claim SingleInstance::ClaimOrHandOver(const std::string& link, s
             return Claim::NoAnswer;
         }
     }
+}
+
+SingleInstance::Claim SingleInstance::StillRunning(const InstanceLock::Holder& holder, std::string& error)
+{
+    // Someone removed the socket of a client that runs on: it is no closing client, and no link
+    // reaches it until it has ended.
+    struct stat status {};
+    if (::lstat(holder.socketPath.c_str(), &status) != 0 && errno == ENOENT) {
+        error = "its socket " + holder.socketPath + " is gone";
+        return Claim::Unreachable;
+    }
+    error =
+        "the running client is closing and did not end within " + std::to_string(CLOSING_TIMEOUT.count()) + " seconds";
+    return Claim::ClosingDidNotEnd;
 }
 
 SingleInstance::Answer SingleInstance::HandOver(const std::string& socketPath, const std::string& frame,

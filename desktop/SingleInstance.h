@@ -27,7 +27,7 @@ public:
         Busy,             // a signing run is in progress there (try again later)
         Withdrawn,        // its window did not take the link in time (try again)
         Rejected,         // the running client would not start this link
-        Unreachable,      // the running client takes no links
+        Unreachable,      // the running client takes no links (it has no socket, or its socket is gone)
         NoAnswer,         // the running client could not be reached or did not answer
         ClosingDidNotEnd  // the running client was closing and did not end in time
     };
@@ -62,6 +62,9 @@ private:
     // NotReached: nothing was sent (the holder accepts no connection now); None: no answer.
     enum class Answer { Taken, Busy, Withdrawn, Rejected, Closing, NotReached, None };
     Answer HandOver(const std::string& socketPath, const std::string& frame, std::string& error) const;
+    // What a start is to say of a holder that refused its link or stopped listening and still
+    // runs after the closing wait.
+    static Claim StillRunning(const InstanceLock::Holder& holder, std::string& error);
     // Logs why no later start can reach this client, and tells them so.
     Listening NotListening(Listening why, const wxString& reason);
 

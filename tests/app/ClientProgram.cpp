@@ -1,11 +1,13 @@
 #include "ClientProgram.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +51,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 
 }  // namespace
 
-ClientProgram::ClientProgram(const Options& options)
+ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
 {
     char errorFile[] = "/tmp/client-program-stderr-XXXXXX";
     const int fd = ::mkstemp(errorFile);
@@ -65,18 +67,49 @@ ClientProgram::ClientProgram(const Options& options)
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
 
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorFile.c_str(), O_WRONLY | O_TRUNC, 0);
-    if (!options.workingDirectory.empty()) {
-        ::posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
-    }
-    const int error = ::posix_spawn(&m_pid, VANTOREL_SIGNER_PATH, &actions, nullptr, argv.data(), envp.data());
-    ::posix_spawn_file_actions_destroy(&actions);
+    const int error =
+        user ? SpawnAs(*user, options.workingDirectory, argv, envp) : Spawn(options.workingDirectory, argv, envp);
     if (error != 0) {
         ::unlink(m_errorFile.c_str());
         throw std::runtime_error(std::string("cannot start the client: ") + std::strerror(error));
     }
+}
+
+int ClientProgram::Spawn(const std::string& workingDirectory, std::vector<char*>& argv, std::vector<char*>& envp)
+{
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorFile.c_str(), O_WRONLY | O_TRUNC, 0);
+    if (!workingDirectory.empty()) {
+        ::posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    }
+    const int error = ::posix_spawn(&m_pid, VANTOREL_SIGNER_PATH, &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+// posix_spawn cannot change the user: a child of its own does, before it becomes the program.
+int ClientProgram::SpawnAs(uid_t user, const std::string& workingDirectory, std::vector<char*>& argv,
+                           std::vector<char*>& envp)
+{
+    // Opened here, as this process's user: the other user may not open the file.
+    const int errorOutput = ::open(m_errorFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (errorOutput < 0) {
+        return errno;
+    }
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        // Only async-signal-safe calls from here on: other threads of this process may hold locks.
+        if (::dup2(errorOutput, STDERR_FILENO) < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 ||
+            ::setuid(user) != 0 || (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0)) {
+            ::_exit(127);
+        }
+        ::execve(VANTOREL_SIGNER_PATH, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    const int error = m_pid < 0 ? errno : 0;
+    ::close(errorOutput);
+    return error;
 }
 
 ClientProgram::~ClientProgram()

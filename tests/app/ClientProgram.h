@@ -22,7 +22,9 @@ public:
         std::string workingDirectory;  // empty: this process's
     };
 
-    explicit ClientProgram(const Options& options);
+    // A user runs it as that user, with the group of the same number and no others (only root
+    // may); none: as this process's user.
+    explicit ClientProgram(const Options& options, std::optional<uid_t> user = std::nullopt);
     ~ClientProgram();
 
     ClientProgram(const ClientProgram&) = delete;
@@ -37,6 +39,10 @@ public:
     std::string errorOutput() const;
 
 private:
+    // Start the program with its error output to m_errorFile, setting m_pid; an errno value on failure.
+    int Spawn(const std::string& workingDirectory, std::vector<char*>& argv, std::vector<char*>& envp);
+    int SpawnAs(uid_t user, const std::string& workingDirectory, std::vector<char*>& argv, std::vector<char*>& envp);
+
     std::string m_errorFile;
     pid_t m_pid = -1;
     std::optional<int> m_status;

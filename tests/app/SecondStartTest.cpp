@@ -19,6 +19,7 @@
 
 #include <wx/stdpaths.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,6 +279,24 @@ TEST_F(SecondStart, EachAnswerIsToldInItsOwnWords)
     }
 }
 
+// A running client whose socket someone removed takes no links. The start waits for it as for a
+// closing client, then says that its links cannot reach it and how to go on; it once said that
+// the client was closing and did not end.
+TEST_F(SecondStart, ClientWhoseSocketIsGoneIsToldAsOneThatTakesNoLinks)
+{
+    listen(LaunchMessage::TAKEN);
+    const std::string socket = RuntimeDirectory::SocketPath(
+        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), DataDirectory()), DataDirectory());
+    ASSERT_EQ(0, ::unlink(socket.c_str()));
+    EXPECT_EQ(EXIT_FAILURE, start({LINK}));
+    EXPECT_NE(std::string::npos, m_said.find("cannot reach it (its socket " + socket +
+                                             " is gone): close the running Vantorel Vaduru before you open the "
+                                             "next link."))
+        << m_said;
+    EXPECT_EQ(std::string::npos, m_said.find("closing")) << m_said;
+    EXPECT_TRUE(links().empty());
+}
+
 // The HOME, runtime directory and display of client programs of the test's own.
 ClientProgram::Options OptionsFor(const std::string& home, const std::string& runtime,
                                   std::vector<std::string> arguments = {}, const std::string& workingDirectory = {})
@@ -417,8 +436,9 @@ TEST(StartsWithARelativeHome, EachWorkingDirectoryHasAClientOfItsOwn)
     }
 }
 
-// A lock file that is no regular file of the user's is replaced; where it cannot be, the start
-// says so and runs no client: a client without the lock once ran beside every other.
+// A lock file that is no regular file of the user's with one link is replaced; where it cannot
+// be, the start says so and runs no client: a client without the lock once ran beside every
+// other. A second link to another file once passed for the lock file, and that file was emptied.
 TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
 {
     const TemporaryDirectory runtime("broken-lock-runtime");
@@ -428,6 +448,11 @@ TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
         bool runs;
     } cases[] = {
         {"FIFO", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, true},
+        {"second link to a file",
+         [](const std::string& entry) {
+             ::link((std::filesystem::path(entry).parent_path() / "notes.txt").c_str(), entry.c_str());
+         },
+         true},
         {"directory with content",
          [](const std::string& entry) {
              ::mkdir(entry.c_str(), 0700);
@@ -439,6 +464,8 @@ TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
         SCOPED_TRACE(c.name);
         const ClientHome home;
         const std::string entry = (home.dataDirectory() / "vantorel-signer.lock").string();
+        const std::filesystem::path notes = home.dataDirectory() / "notes.txt";
+        std::ofstream(notes) << "notes";
         c.make(entry);
         ClientProgram program(OptionsFor(home.path(), runtime.path().string()));
         if (c.runs) {
@@ -448,7 +475,131 @@ TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
             EXPECT_NE(std::string::npos, program.errorOutput().find("did not start: the lock file " + entry))
                 << program.errorOutput();
         }
+        std::ifstream kept(notes);
+        EXPECT_EQ("notes", std::string(std::istreambuf_iterator<char>(kept), {}));
     }
+}
+
+// The user's starts (a second uid here, whose HOME and runtime directory are its own) and
+// starts of root with the user's HOME (sudo -E, su -m), each with a runtime directory of its own.
+// Root's start once removed the lock file of the user's running client and ran a client beside
+// it; the user's next start did the same to root's: clients of one user side by side, each
+// taking links.
+class StartsOfAnotherUser : public ::testing::Test {
+protected:
+    static constexpr uid_t USER = 65534;
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "starts under a second uid need root to run them as that user";
+        }
+        GiveToTheUser(m_home.path());
+        GiveToTheUser(m_userRuntime.path());
+    }
+
+    std::unique_ptr<ClientProgram> userStart(std::vector<std::string> arguments = {}) const
+    {
+        return std::make_unique<ClientProgram>(
+            OptionsFor(m_home.path(), m_userRuntime.path().string(), std::move(arguments)), USER);
+    }
+
+    std::unique_ptr<ClientProgram> rootStart() const
+    {
+        return std::make_unique<ClientProgram>(OptionsFor(m_home.path(), m_rootRuntime.path().string()));
+    }
+
+    // The lock file as it stands; its mode is 0 while there is none.
+    struct stat lockFile() const
+    {
+        struct stat status {};
+        ::lstat(lockPath().c_str(), &status);
+        return status;
+    }
+    std::string lockPath() const { return (m_home.dataDirectory() / "vantorel-signer.lock").string(); }
+
+    // A start that runs no client: it ends with a failure and says why.
+    void expectNoClient(ClientProgram& start, const std::string& says) const
+    {
+        EXPECT_EQ(std::optional<int>(EXIT_FAILURE), start.waitFor(START_ENDS_WITHIN));
+        const std::string said = start.errorOutput();
+        EXPECT_NE(std::string::npos, said.find("did not start: the lock file " + lockPath() + " " + says)) << said;
+        EXPECT_NE(std::string::npos, said.find("Without its lock")) << said;
+    }
+
+    StandinOrchestrator m_service;
+    ClientHome m_home{m_service.baseUrl()};
+    TemporaryDirectory m_userRuntime{"other-user-runtime"};
+    TemporaryDirectory m_rootRuntime{"other-user-root-runtime"};
+
+private:
+    static void GiveToTheUser(const std::filesystem::path& path)
+    {
+        ASSERT_EQ(0, ::lchown(path.c_str(), USER, USER)) << path;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+            ASSERT_EQ(0, ::lchown(entry.path().c_str(), USER, USER)) << entry.path();
+        }
+    }
+};
+
+// While the user's client holds the lock, root's start keeps the lock file and runs no client;
+// the user's next start hands its link to the user's client.
+TEST_F(StartsOfAnotherUser, RootsStartLeavesTheLockThatTheUsersClientHolds)
+{
+    const std::unique_ptr<ClientProgram> client = userStart();
+    const std::optional<InstanceLock::Holder> holder = WaitForHolder(m_home.dataDirectory(), {client->pid()});
+    ASSERT_TRUE(holder) << client->errorOutput();
+    const struct stat before = lockFile();
+    EXPECT_EQ(USER, before.st_uid);
+    EXPECT_EQ(0644u, before.st_mode & 07777);
+
+    const std::unique_ptr<ClientProgram> root = rootStart();
+    expectNoClient(*root, "is another user's, and a running client holds it");
+    EXPECT_EQ(before.st_ino, lockFile().st_ino);
+    EXPECT_EQ(holder, ReadHolderRecord(m_home.dataDirectory()));
+    EXPECT_FALSE(client->waitFor(0ms)) << "the user's client ended";
+
+    const auto session = m_service.createSession(std::string(), 1000000);
+    const std::unique_ptr<ClientProgram> next = userStart({session.launchUrl});
+    EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), next->waitFor(START_ENDS_WITHIN)) << next->errorOutput();
+    EXPECT_EQ(holder, ReadHolderRecord(m_home.dataDirectory()));
+}
+
+// A lock file that root's client left, and nobody holds, is replaced by the user's next start:
+// one start as root does not lock the user out. While root's client runs, the user's start keeps
+// root's lock file and runs no client.
+TEST_F(StartsOfAnotherUser, UsersStartReplacesTheLockFileOnceRootsClientHasEnded)
+{
+    // The user's earlier client left its lock file; root's start replaces it.
+    const std::unique_ptr<ClientProgram> earlier = userStart();
+    ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {earlier->pid()})) << earlier->errorOutput();
+    earlier->kill();
+    const std::unique_ptr<ClientProgram> root = rootStart();
+    ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {root->pid()})) << root->errorOutput();
+    const struct stat roots = lockFile();
+    EXPECT_EQ(0u, roots.st_uid);
+    EXPECT_EQ(0644u, roots.st_mode & 07777);
+
+    const std::unique_ptr<ClientProgram> meanwhile = userStart();
+    expectNoClient(*meanwhile, "is another user's, and a running client holds it");
+    EXPECT_EQ(roots.st_ino, lockFile().st_ino);
+
+    root->kill();
+    const std::unique_ptr<ClientProgram> next = userStart();
+    EXPECT_TRUE(WaitForHolder(m_home.dataDirectory(), {next->pid()})) << next->errorOutput();
+    EXPECT_EQ(USER, lockFile().st_uid);
+}
+
+// A lock file that the user's start cannot open to try its lock (root's, as an older version made
+// it) is refused by name: the user can remove it.
+TEST_F(StartsOfAnotherUser, LockFileThatCannotBeTriedIsNamed)
+{
+    ::close(::open(lockPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(0u, lockFile().st_uid);
+    const std::unique_ptr<ClientProgram> start = userStart();
+    expectNoClient(*start, "is another user's and cannot be opened to see whether a client holds it");
+    EXPECT_NE(std::string::npos, start->errorOutput().find("remove that file")) << start->errorOutput();
+    EXPECT_EQ(0u, lockFile().st_uid);
 }
 
 }  // namespace

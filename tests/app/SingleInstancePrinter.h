@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstanceLock.h"
 #include "SingleInstance.h"
 
 #include <ostream>
@@ -43,4 +44,9 @@ inline void PrintTo(SingleInstance::Claim claim, std::ostream* out)
         return;
     }
     *out << "Claim(" << static_cast<int>(claim) << ")";
+}
+
+inline void PrintTo(const InstanceLock::Holder& holder, std::ostream* out)
+{
+    *out << "pid " << holder.pid << " on \"" << holder.socketPath << "\"";
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -427,13 +428,36 @@ TEST_F(SingleInstanceTest, ClientThatAcceptsNothingEndsTheLaterStartInTime)
     EXPECT_NE(std::string::npos, error.find("no answer")) << error;
 }
 
-TEST_F(SingleInstanceTest, ClosingClientThatDoesNotEndEndsTheLaterStart)
+// A client that still runs once the later start has waited for it to end: one that refuses links
+// is closing and did not end; one whose socket someone removed takes no links at all, and was
+// once reported as closing too.
+TEST_F(SingleInstanceTest, ClientThatRunsOnAfterTheClosingWaitEndsTheLaterStart)
 {
-    listen(LaunchMessage::REFUSED);
-    std::string error;
-    EXPECT_EQ(SingleInstance::Claim::ClosingDidNotEnd, later(LINK, error));
-    EXPECT_NE(std::string::npos, error.find("closing")) << error;
-    EXPECT_EQ(1u, links().size());
+    const struct {
+        const char* name;
+        const char* answer;
+        bool removeSocket;
+        SingleInstance::Claim claim;
+        size_t links;
+    } cases[] = {
+        {"refuses links", LaunchMessage::REFUSED, false, SingleInstance::Claim::ClosingDidNotEnd, 1},
+        {"socket removed", LaunchMessage::TAKEN, true, SingleInstance::Claim::Unreachable, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
+        m_links.clear();
+        listen(c.answer);
+        if (c.removeSocket) {
+            ASSERT_EQ(0, ::unlink(socketPath().c_str()));
+        }
+        EXPECT_EQ(c.claim, later(LINK, error));
+        const std::string says = c.removeSocket ? "its socket " + socketPath() + " is gone" : "closing";
+        EXPECT_NE(std::string::npos, error.find(says)) << error;
+        EXPECT_EQ(c.links, links().size());
+    }
 }
 
 TEST_F(SingleInstanceTest, OversizedFrameIsRejectedWithoutReadingItAll)
@@ -572,9 +596,10 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsDroppedUnread)
     EXPECT_TRUE(links().empty());
 }
 
-// The lock file is in the private data directory, where only the user's own processes put
-// anything: whatever else has its name is replaced by a lock file, and a client holds it.
-// Nothing outside the directory is touched through it.
+// The lock file is in the private data directory, where only the user's own processes and root
+// put anything: whatever else has its name, and no process holds, is replaced by a lock file, and
+// a client holds it. Nothing outside the directory is touched through it; a second link to a file
+// was once emptied when the record was written.
 TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
 {
     const TemporaryDirectory elsewhere("instance-lock-elsewhere");
@@ -593,6 +618,12 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
         {"dangling link", [&](const std::string& entry) { ::symlink((target + "-none").c_str(), entry.c_str()); },
          false},
         {"link to a directory", [&](const std::string& entry) { ::symlink(elsewhere.path().c_str(), entry.c_str()); },
+         false},
+        {"second link to a file",
+         [&](const std::string& entry) {
+             std::ofstream(target) << "kept";
+             ::link(target.c_str(), entry.c_str());
+         },
          false},
         {"FIFO", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, false},
         {"empty directory", [](const std::string& entry) { ::mkdir(entry.c_str(), 0700); }, false},
@@ -623,6 +654,105 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
                   SingleInstance(data.path().string()).ClaimOrHandOver(std::string(), error));
         std::ifstream kept(target);
         EXPECT_TRUE(!kept || std::string(std::istreambuf_iterator<char>(kept), {}) == "kept");
+    }
+}
+
+// A regular file in the lock file's place may be the lock of a running client, whoever made it:
+// root's start with the user's HOME once removed the lock of the user's running client and ran a
+// second client beside it. Such a file is kept while a process holds it, and no start runs a
+// client; once it is let go, the next start replaces it.
+TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string& entry)> make;
+        const char* says;
+        bool needsRoot;
+    } cases[] = {
+        {"another user's file",
+         [](const std::string& entry) {
+             std::ofstream(entry) << "12\n/not/ours\n";
+             EXPECT_EQ(0, ::chown(entry.c_str(), NOBODY, NOBODY));
+         },
+         "is another user's, and a running client holds it", true},
+        {"second link to a file",
+         [](const std::string& entry) {
+             std::ofstream(entry + ".notes") << "12\n/not/ours\n";
+             ::link((entry + ".notes").c_str(), entry.c_str());
+         },
+         "has 2 links, and a running client holds it", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            continue;
+        }
+        const TemporaryDirectory data("instance-lock-data");
+        const std::string entry = (data.path() / "vantorel-signer.lock").string();
+        c.make(entry);
+        struct stat before {};
+        ASSERT_EQ(0, ::lstat(entry.c_str(), &before));
+        // Its client's lock: a lock of another open file, as another process's would be.
+        UniqueFd held(::open(entry.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(0, ::flock(held.get(), LOCK_EX | LOCK_NB));
+        for (const std::string& link : {std::string(), LINK}) {
+            std::string error;
+            EXPECT_EQ(SingleInstance::Claim::NoLock, SingleInstance(data.path().string()).ClaimOrHandOver(link, error));
+            EXPECT_NE(std::string::npos, error.find(entry + " " + c.says)) << error;
+        }
+        struct stat after {};
+        ASSERT_EQ(0, ::lstat(entry.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        std::ifstream kept(entry);
+        EXPECT_EQ("12\n/not/ours\n", std::string(std::istreambuf_iterator<char>(kept), {}));
+
+        held.reset();
+        SingleInstance next(data.path().string());
+        std::string error;
+        EXPECT_EQ(SingleInstance::Claim::Client, next.ClaimOrHandOver(std::string(), error)) << error;
+    }
+}
+
+// A start opens the lock file and takes its lock a moment later: a start meanwhile may have
+// replaced the file (root's, which took it for another user's) and hold the new one. The lock
+// of the file whose name has gone keeps nobody out: a start that took it was a second client.
+TEST(InstanceLockFile, StartTakesTheFileThatHasTheNameWhenItTakesTheLock)
+{
+    const TemporaryDirectory data("instance-lock-data");
+    const std::string entry = (data.path() / "vantorel-signer.lock").string();
+    SingleInstance start(data.path().string());
+    const std::string replacement = entry + ".new";
+    UniqueFd held(::open(replacement.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_EQ(0, ::flock(held.get(), LOCK_EX | LOCK_NB));
+    ASSERT_EQ(0, ::rename(replacement.c_str(), entry.c_str()));
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, start.ClaimOrHandOver(std::string(), error));
+
+    ASSERT_EQ(0, ::flock(held.get(), LOCK_UN));
+    EXPECT_EQ(SingleInstance::Claim::Client, start.ClaimOrHandOver(std::string(), error)) << error;
+    EXPECT_NE(0, ::flock(held.get(), LOCK_EX | LOCK_NB)) << "the start holds no lock of the file that has the name";
+}
+
+// Whatever the umask, every start can open a lock file it did not create to try its lock:
+// another user's (root's) start left one that the user's start could not open, and the user was
+// locked out until they removed it. Its own lock file of an older version is opened up too.
+TEST(InstanceLockFile, OthersCanOpenItToTryItsLock)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older version's lock file" : "a new lock file");
+        const TemporaryDirectory data("instance-lock-data");
+        const std::string entry = (data.path() / "vantorel-signer.lock").string();
+        if (older) {
+            ::close(::open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        }
+        const mode_t umask = ::umask(077);
+        SingleInstance start(data.path().string());
+        ::umask(umask);
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, start.ClaimOrHandOver(std::string(), error)) << error;
+        struct stat status {};
+        ASSERT_EQ(0, ::stat(entry.c_str(), &status));
+        EXPECT_EQ(0644u, status.st_mode & 07777);
     }
 }
 
