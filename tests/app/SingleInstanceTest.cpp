@@ -42,6 +42,13 @@ using vantorel::testing::TemporaryDirectory;
 constexpr uid_t NOBODY = 65534;
 
 const std::string LINK = "vantorel-signer://sign?token=abc&jwt=eyJ.payload.sig";
+
+// A lock file with a record that another user's start left (root only can give it away).
+void PutAnotherUsersFile(const std::string& entry)
+{
+    std::ofstream(entry) << "12\n/not/ours\n";
+    EXPECT_EQ(0, ::chown(entry.c_str(), NOBODY, NOBODY));
+}
 const std::string REJECTED = std::string(LaunchMessage::REJECTED) + "\n";
 const std::string BUSY = std::string(LaunchMessage::BUSY) + "\n";
 
@@ -628,12 +635,7 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
         {"FIFO", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, false},
         {"empty directory", [](const std::string& entry) { ::mkdir(entry.c_str(), 0700); }, false},
         {"socket", [](const std::string& entry) { BoundSocket(entry, -1); }, false},
-        {"another user's file",
-         [](const std::string& entry) {
-             std::ofstream(entry) << "12\n/not/ours\n";
-             EXPECT_EQ(0, ::chown(entry.c_str(), NOBODY, NOBODY));
-         },
-         true},
+        {"another user's file", PutAnotherUsersFile, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -669,12 +671,7 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         const char* says;
         bool needsRoot;
     } cases[] = {
-        {"another user's file",
-         [](const std::string& entry) {
-             std::ofstream(entry) << "12\n/not/ours\n";
-             EXPECT_EQ(0, ::chown(entry.c_str(), NOBODY, NOBODY));
-         },
-         "is another user's, and a running client holds it", true},
+        {"another user's file", PutAnotherUsersFile, "is another user's, and a running client holds it", true},
         {"second link to a file",
          [](const std::string& entry) {
              std::ofstream(entry + ".notes") << "12\n/not/ours\n";
