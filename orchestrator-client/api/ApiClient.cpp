@@ -3,12 +3,14 @@
 #include "api/AnswerBuffer.h"
 #include "api/ApiException.h"
 #include "api/HttpRuntime.h"
+#include "api/RequestBound.h"
 #include "model/ModelBase.h"
 #include "model/MultipartFormData.h"
 
 #include <cpprest/containerstream.h>
 #include <cpprest/http_client.h>
 
+#include <chrono>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -257,10 +259,13 @@ pplx::task<web::http::http_response> ApiClient::callApi(
     const concurrency::streams::streambuf<uint8_t> answerBuffer(std::make_shared<AnswerBuffer>(MAX_ANSWER_BYTES));
     request.set_response_stream(answerBuffer.create_ostream());
 
+    const std::shared_ptr<RequestBound> bound = RequestBound::start(
+        m_cancellationToken, RequestBound::forTimeout(clientConfig.timeout<std::chrono::microseconds>()));
     HttpRuntime::track(request);
     ResponseHandlerType responseHandler = m_responseHandler;
-    return client.request(request, m_cancellationToken)
-        .then([responseHandler, answerBuffer](web::http::http_response response) {
+    return client.request(request, bound->token())
+        .then([bound, responseHandler, answerBuffer](pplx::task<web::http::http_response> sent) {
+            web::http::http_response response = bound->answer(sent);
             response._get_impl()->set_instream(answerBuffer.create_istream());
             return refuseRedirect(response, responseHandler);
         });

@@ -57,7 +57,9 @@ public:
     // Transport failures complete the task with web::http::http_exception. Redirects are not
     // followed; a 1xx or 3xx answer completes the task with an ApiException of that status
     // (after the response handler has seen it), so it can never pass as success. A body of more
-    // than MAX_ANSWER_BYTES makes every reading of it fail with ApiException 500.
+    // than MAX_ANSWER_BYTES makes every reading of it fail with ApiException 500. A request that
+    // has not ended, its answer's body included, within RequestBound::forTimeout of the
+    // configured timeout fails as a timed-out one (RequestBound).
     pplx::task<web::http::http_response> callApi(
         const std::string& path, const std::string& method, const std::map<std::string, std::string>& queryParams,
         const std::shared_ptr<model::IHttpBody> postBody, const std::map<std::string, std::string>& headerParams,

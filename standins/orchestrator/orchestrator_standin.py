@@ -28,13 +28,14 @@ Control interface on the same server (never recorded), all JSON:
   POST /__standin/script    {"method": "GET", "path": "/api/v1/...", "responses": [R, ...]}
         R = {"status": 200, "reason": "OK", "headers": [["Content-Type", "application/json"]],
              "body": "text" | "body_base64": "...", "delay_ms": 0, "drop": false,
-             "stream_bytes": 0, "chunked": false}
+             "stream_bytes": 0, "chunked": false, "piece_bytes": 65536, "piece_pause_ms": 0}
         Requests whose method and raw path (without query) match take the responses in
         order; the last one stays and answers every later match. "drop" closes the
         connection without an answer. "stream_bytes" > 0 sends that many filler bytes as the
         body instead (declared in Content-Length, or chunked with "chunked"), in pieces until
-        the client stops reading; the state reports how far each such answer got. A new
-        script for the same method and path replaces the old one.
+        the client stops reading; the state reports how far each such answer got. Its pieces
+        are "piece_bytes" long, each sent "piece_pause_ms" after the one before (a trickle).
+        A new script for the same method and path replaces the old one.
   GET  /__standin/requests  [{"received_at", "method", "target", "headers": [[name, value], ...],
                               "body_base64"}, ...] in arrival order, exactly as received;
                              "received_at": seconds on the server's monotonic clock
@@ -111,7 +112,7 @@ class ConnectionClosed(Exception):
 
 class Response:
     def __init__(self, status, body=b"", headers=None, reason=None, delay_ms=0, drop=False,
-                 stream_bytes=0, chunked=False):
+                 stream_bytes=0, chunked=False, piece_bytes=STREAM_PIECE_BYTES, piece_pause_ms=0):
         self.status = status
         self.reason = reason if reason else reason_phrase(status)
         self.headers = list(headers or [])
@@ -120,6 +121,8 @@ class Response:
         self.drop = drop
         self.stream_bytes = stream_bytes
         self.chunked = chunked
+        self.piece_bytes = piece_bytes
+        self.piece_pause_ms = piece_pause_ms
 
 
 def reason_phrase(status):
@@ -635,7 +638,9 @@ def response_from_script(scripted):
     headers = [(str(name), str(value)) for name, value in scripted.get("headers", [])]
     return Response(int(scripted.get("status", 200)), body, headers, scripted.get("reason"),
                     int(scripted.get("delay_ms", 0)), bool(scripted.get("drop", False)),
-                    int(scripted.get("stream_bytes", 0)), bool(scripted.get("chunked", False)))
+                    int(scripted.get("stream_bytes", 0)), bool(scripted.get("chunked", False)),
+                    max(1, int(scripted.get("piece_bytes", STREAM_PIECE_BYTES))),
+                    int(scripted.get("piece_pause_ms", 0)))
 
 
 class Connection:
@@ -785,8 +790,10 @@ class Connection:
         sent = 0
         try:
             self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("utf-8"))
-            piece = b"x" * STREAM_PIECE_BYTES
+            piece = b"x" * response.piece_bytes
             while sent < response.stream_bytes:
+                if sent > 0 and response.piece_pause_ms > 0:
+                    time.sleep(response.piece_pause_ms / 1000.0)
                 size = min(len(piece), response.stream_bytes - sent)
                 data = piece[:size]
                 if response.chunked:

@@ -21,6 +21,10 @@ struct ScriptedResponse {
     // StandinOrchestrator::streams), declared in Content-Length or sent chunked.
     std::uint64_t streamBytes = 0;
     bool chunked = false;
+    // The streamed body goes out in pieces of this many bytes (0: the stand-in's own size),
+    // each this long after the one before: a server that trickles its answer.
+    std::uint64_t pieceBytes = 0;
+    int piecePauseMs = 0;
 };
 
 }  // namespace vantorel::testing

@@ -54,6 +54,10 @@ web::json::value toJson(const ScriptedResponse& response)
     json["drop"] = web::json::value::boolean(response.drop);
     json["stream_bytes"] = web::json::value::number(response.streamBytes);
     json["chunked"] = web::json::value::boolean(response.chunked);
+    if (response.pieceBytes > 0) {
+        json["piece_bytes"] = web::json::value::number(response.pieceBytes);
+    }
+    json["piece_pause_ms"] = web::json::value::number(response.piecePauseMs);
     return json;
 }
 
