@@ -15,7 +15,7 @@
 
 using orchestrator::api::HttpRuntime;
 using orchestrator::api::RequestBound;
-using vantorel::testing::ScriptedResponse;
+using vantorel::testing::TrickledJsonAnswer;
 
 namespace {
 
@@ -34,18 +34,6 @@ struct BodyShape
 };
 
 const BodyShape BODY_SHAPES[] = {{"chunked", true}, {"declared length", false}};
-
-// A body sent one byte at a time, far longer than any call here waits.
-ScriptedResponse slowBody(bool chunked, int pauseMs)
-{
-    ScriptedResponse answer;
-    answer.headers = {{"Content-Type", "application/json"}};
-    answer.streamBytes = 1000000;
-    answer.chunked = chunked;
-    answer.pieceBytes = 1;
-    answer.piecePauseMs = pauseMs;
-    return answer;
-}
 
 // How reading an answer failed, as far as its reader can tell.
 struct Failure
@@ -126,8 +114,8 @@ TEST_F(RequestBoundTest, TrickledAnswerEndsAsAStalledOneDoes)
     for (const BodyShape& shape : BODY_SHAPES)
     {
         SCOPED_TRACE(shape.name);
-        server.script("GET", "/stalled", {slowBody(shape.chunked, STALL_PAUSE_MS)});
-        server.script("GET", "/trickled", {slowBody(shape.chunked, TRICKLE_PAUSE_MS)});
+        server.script("GET", "/stalled", {TrickledJsonAnswer(shape.chunked, STALL_PAUSE_MS)});
+        server.script("GET", "/trickled", {TrickledJsonAnswer(shape.chunked, TRICKLE_PAUSE_MS)});
 
         const Failure timeout = failureOfReading("/stalled");
         EXPECT_EQ(timeout.code, std::errc::timed_out) << timeout;

@@ -11,21 +11,7 @@
 #include <future>
 #include <string>
 
-namespace {
-
-// A chunked body of one-byte pieces, far longer than the call waits.
-vantorel::testing::ScriptedResponse chunkedBody(int pauseMs)
-{
-    vantorel::testing::ScriptedResponse answer;
-    answer.headers = {{"Content-Type", "application/json"}};
-    answer.streamBytes = 1000000;
-    answer.chunked = true;
-    answer.pieceBytes = 1;
-    answer.piecePauseMs = pauseMs;
-    return answer;
-}
-
-}  // namespace
+using vantorel::testing::TrickledJsonAnswer;
 
 using TrickledAnswerTest = FacadeTest;
 
@@ -43,9 +29,9 @@ TEST_F(TrickledAnswerTest, EndsWithTheTimeoutsError)
     web::http::client::http_client_config settings;
     settings.set_timeout(TIMEOUT);
     api.configuration->setHttpConfig(settings);
-    server.script("POST", sessionPath("accept"), {chunkedBody(STALL_PAUSE_MS)});
+    server.script("POST", sessionPath("accept"), {TrickledJsonAnswer(true, STALL_PAUSE_MS)});
     const std::string timedOut = messageOf([this] { api.AcceptForSigning(TOKEN); });
-    server.script("POST", sessionPath("accept"), {chunkedBody(TRICKLE_PAUSE_MS)});
+    server.script("POST", sessionPath("accept"), {TrickledJsonAnswer(true, TRICKLE_PAUSE_MS)});
 
     auto accepting =
         std::async(std::launch::async, [this] { return messageOf([this] { api.AcceptForSigning(TOKEN); }); });

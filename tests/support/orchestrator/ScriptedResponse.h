@@ -27,4 +27,17 @@ struct ScriptedResponse {
     int piecePauseMs = 0;
 };
 
+// A JSON answer whose body comes one byte at a time, each pauseMs after the one before, far
+// longer than any call waits for it.
+inline ScriptedResponse TrickledJsonAnswer(bool chunked, int pauseMs)
+{
+    ScriptedResponse answer;
+    answer.headers = {{"Content-Type", "application/json"}};
+    answer.streamBytes = 1000000;
+    answer.chunked = chunked;
+    answer.pieceBytes = 1;
+    answer.piecePauseMs = pauseMs;
+    return answer;
+}
+
 }  // namespace vantorel::testing
