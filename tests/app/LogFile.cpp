@@ -19,16 +19,6 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 size_t SkipDigits(const std::string& text, size_t at)
 {
     const size_t start = at;
@@ -68,6 +58,16 @@ std::vector<std::string> Records(const std::vector<std::string>& lines)
         records.push_back(AfterPrefix(line));
     }
     return records;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::vector<std::string> FileLines(const std::string& path)

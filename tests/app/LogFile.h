@@ -17,6 +17,8 @@ namespace vantorel::testing {
 // The records of a log file, each without its "%H:%M:%S:<ms> T:<thread id> " prefix;
 // "<bad prefix>" for a line whose prefix does not have that form.
 std::vector<std::string> Records(const std::vector<std::string>& lines);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
 // The lines of a file as it stands, without their line ends.
 std::vector<std::string> FileLines(const std::string& path);
 

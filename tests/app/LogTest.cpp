@@ -25,6 +25,7 @@
 namespace {
 
 using vantorel::testing::FileLines;
+using vantorel::testing::Lines;
 using vantorel::testing::LogFile;
 using vantorel::testing::Records;
 using vantorel::testing::TemporaryDirectory;
@@ -99,9 +100,7 @@ std::vector<std::string> WarningsIn(FILE* file)
     }
     std::vector<std::string> warnings;
     const std::string tag = "Warning: ";
-    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
-        end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
+    for (const std::string& line : Lines(text)) {
         const size_t at = line.find(tag);
         warnings.push_back(at == std::string::npos ? "<not a warning> " + line : line.substr(at + tag.size()));
     }
