@@ -183,6 +183,12 @@ UniqueFd ReplaceLockFile(int directory, const std::string& path, std::string& pr
         case Trial::Changed:
             continue;
         case Trial::Held:
+            // The user's own file is the running client's lock, whatever links a backup tool
+            // added (cp -al): its record, read through this descriptor, says where the link
+            // goes. It is never written, and replaced only once nobody holds it.
+            if (found.st_uid == ::getuid()) {
+                return previous;
+            }
             problem = "the lock file " + path + " " + WhyNoLockFile(found) + ", and a running client holds it";
             return UniqueFd();
         case Trial::Unopenable:

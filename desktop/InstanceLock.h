@@ -23,7 +23,9 @@ public:
 
     // Opens the lock file, created when missing: a regular file of the user's with one link,
     // readable by others. Any other entry of that name is replaced by one, unless a process holds
-    // its lock: a client of another user (root with the user's HOME) may hold one.
+    // its lock: a client of another user (an older version's, as root with the user's HOME) may
+    // hold one, and a file of the user's own that a process holds is the running client's lock
+    // with more links, opened to read its record.
     explicit InstanceLock(const std::string& dataDirectory);
 
     // False when there is no lock file to lock: nothing can make this start the only client then.

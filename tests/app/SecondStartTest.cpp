@@ -480,6 +480,30 @@ TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
     }
 }
 
+// Backup tools that hard-link snapshots (cp -al) add a link to the running client's lock file.
+// Later starts once refused such a file as one with 2 links, and links no longer reached the
+// user's own client: they hand it over, and the client runs it.
+TEST(StartsWithASecondLinkToTheLockFile, HandTheirLinkToTheRunningClient)
+{
+    StandinOrchestrator service;
+    const ClientHome home(service.baseUrl());
+    const TemporaryDirectory runtime("second-link-runtime");
+    const TemporaryDirectory snapshot("second-link-snapshot");
+    ClientProgram client(OptionsFor(home.path(), runtime.path().string()));
+    ASSERT_TRUE(WaitForHolder(home.dataDirectory(), {client.pid()})) << client.errorOutput();
+    ASSERT_EQ(0, ::link((home.dataDirectory() / "vantorel-signer.lock").c_str(),
+                        (snapshot.path() / "vantorel-signer.lock").c_str()));
+
+    const auto session = service.createSession(std::string(), 1000000);
+    ClientProgram later(OptionsFor(home.path(), runtime.path().string(), {session.launchUrl}));
+    EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!ServiceSaw(service, session.token) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(ServiceSaw(service, session.token)) << "the running client did not run the link";
+}
+
 // The user's starts (a second uid here, whose HOME and runtime directory are its own) and
 // starts of root with the user's HOME (sudo -E, su -m), each with a runtime directory of its own.
 // Root's start once removed the lock file of the user's running client and ran a client beside

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -661,23 +662,31 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
 
 // A regular file in the lock file's place may be the lock of a running client, whoever made it:
 // root's start with the user's HOME once removed the lock of the user's running client and ran a
-// second client beside it. Such a file is kept while a process holds it, and no start runs a
-// client; once it is let go, the next start replaces it.
+// second client beside it. Such a file is kept, and never written, while a process holds it; once
+// it is let go, the next start replaces it. Another user's runs no client beside it. The user's
+// own is the running client's lock whatever its links (a backup tool's hard link): later starts
+// once refused it, and links no longer reached the user's client; they read its record.
 TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
 {
+    using Claim = SingleInstance::Claim;
     const struct {
         const char* name;
         std::function<void(const std::string& entry)> make;
+        const char* record;
+        Claim withoutLink;
+        Claim withLink;
         const char* says;
         bool needsRoot;
     } cases[] = {
-        {"another user's file", PutAnotherUsersFile, "is another user's, and a running client holds it", true},
-        {"second link to a file",
+        {"another user's file", PutAnotherUsersFile, "12\n/not/ours\n", Claim::NoLock, Claim::NoLock,
+         "is another user's, and a running client holds it", true},
+        // Its holder's record says that it takes no links: the start learns so at once.
+        {"the user's own file with a second link",
          [](const std::string& entry) {
-             std::ofstream(entry + ".notes") << "12\n/not/ours\n";
-             ::link((entry + ".notes").c_str(), entry.c_str());
+             std::ofstream(entry + ".backup") << "12\n\n";
+             ::link((entry + ".backup").c_str(), entry.c_str());
          },
-         "has 2 links, and a running client holds it", false},
+         "12\n\n", Claim::AlreadyRunning, Claim::Unreachable, "it has no socket", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -692,22 +701,45 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         // Its client's lock: a lock of another open file, as another process's would be.
         UniqueFd held(::open(entry.c_str(), O_RDONLY | O_CLOEXEC));
         ASSERT_EQ(0, ::flock(held.get(), LOCK_EX | LOCK_NB));
-        for (const std::string& link : {std::string(), LINK}) {
+        for (const auto& [link, claim] :
+             {std::make_pair(std::string(), c.withoutLink), std::make_pair(LINK, c.withLink)}) {
             std::string error;
-            EXPECT_EQ(SingleInstance::Claim::NoLock, SingleInstance(data.path().string()).ClaimOrHandOver(link, error));
-            EXPECT_NE(std::string::npos, error.find(entry + " " + c.says)) << error;
+            EXPECT_EQ(claim, SingleInstance(data.path().string()).ClaimOrHandOver(link, error)) << error;
+            if (claim != Claim::AlreadyRunning) {
+                EXPECT_NE(std::string::npos, error.find(claim == Claim::NoLock ? entry + " " + c.says : c.says))
+                    << error;
+            }
         }
         struct stat after {};
         ASSERT_EQ(0, ::lstat(entry.c_str(), &after));
         EXPECT_EQ(before.st_ino, after.st_ino);
         std::ifstream kept(entry);
-        EXPECT_EQ("12\n/not/ours\n", std::string(std::istreambuf_iterator<char>(kept), {}));
+        EXPECT_EQ(c.record, std::string(std::istreambuf_iterator<char>(kept), {}));
 
         held.reset();
         SingleInstance next(data.path().string());
         std::string error;
-        EXPECT_EQ(SingleInstance::Claim::Client, next.ClaimOrHandOver(std::string(), error)) << error;
+        EXPECT_EQ(Claim::Client, next.ClaimOrHandOver(std::string(), error)) << error;
+        ASSERT_EQ(0, ::lstat(entry.c_str(), &after));
+        EXPECT_EQ(1u, after.st_nlink);
+        std::ifstream other(entry + ".backup");
+        EXPECT_TRUE(!other || std::string(std::istreambuf_iterator<char>(other), {}) == c.record)
+            << "the other link was written";
     }
+}
+
+// A backup tool (cp -al) adds a link to the running client's lock file: later starts still hand
+// their links to that client.
+TEST_F(SingleInstanceTest, SecondLinkToTheLockFileStillLeadsToTheClient)
+{
+    listen(LaunchMessage::TAKEN);
+    const TemporaryDirectory backup("single-instance-backup");
+    const std::filesystem::path lockFile = m_data.path() / "vantorel-signer.lock";
+    ASSERT_EQ(0, ::link(lockFile.c_str(), (backup.path() / "vantorel-signer.lock").c_str()));
+    std::string error;
+    EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
+    EXPECT_EQ(std::vector<std::string>{LINK}, links());
+    EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, later(std::string(), error)) << error;
 }
 
 // A start opens the lock file and takes its lock a moment later: a start meanwhile may have
