@@ -1,11 +1,29 @@
 #include "HomeDirectory.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+namespace {
+
+std::string UserName(uid_t user)
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return found->pw_name;
+    }
+    return "the user with uid " + std::to_string(user);
+}
+
+}  // namespace
 
 bool HomeDirectory::MakeAbsolute(std::string& error)
 {
@@ -25,4 +43,18 @@ bool HomeDirectory::MakeAbsolute(std::string& error)
         return false;
     }
     return true;
+}
+
+bool HomeDirectory::MayBeUsed(std::string& error)
+{
+    const char* home = std::getenv("HOME");
+    struct stat status {};
+    if (::geteuid() != 0 || home == nullptr || ::stat(home, &status) != 0 || status.st_uid == 0) {
+        return true;
+    }
+    const std::string owner = UserName(status.st_uid);
+    error = std::string("HOME (") + home + ") belongs to " + owner +
+            ", and a start as root would leave files there that " + owner + " cannot change. Start it as " + owner +
+            ", or as root with root's own HOME (sudo -H, sudo -i)";
+    return false;
 }

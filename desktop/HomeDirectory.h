@@ -11,4 +11,10 @@ namespace HomeDirectory {
 // reads the environment. False, with the reason, when the working directory cannot be told.
 bool MakeAbsolute(std::string& error);
 
+// A start as root with another user's HOME (sudo -E, su -m) would leave files of root's there:
+// a data directory that user's starts cannot open, a directory for its socket, log files and the
+// toolkit's caches. False for such a start, with whose HOME it is and how to start instead; to be
+// asked before the toolkit opens the display.
+bool MayBeUsed(std::string& error);
+
 }  // namespace HomeDirectory

@@ -1,5 +1,7 @@
 #include "ClientProgram.h"
 
+#include "TemporaryDirectory.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -39,6 +42,44 @@ std::vector<std::string> Environment(const std::map<std::string, std::optional<s
     return entries;
 }
 
+// The program, and the token library it loads at start, where every user can reach them: the
+// checkout may lie in a directory that only root can enter (/root, a mktemp -d folder).
+class ReachableCopy {
+public:
+    ReachableCopy()
+    {
+        namespace fs = std::filesystem;
+        fs::permissions(m_directory.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+        fs::copy_file(VANTOREL_SIGNER_PATH, program());
+        fs::copy_file(VOKT_STANDIN_PATH, tokenLibrary());
+    }
+
+    static const ReachableCopy& Get()
+    {
+        static const ReachableCopy copy;
+        return copy;
+    }
+
+    std::string program() const { return (m_directory.path() / "vantorel-signer").string(); }
+    std::string tokenLibrary() const { return (m_directory.path() / "libvokt.so").string(); }
+
+private:
+    TemporaryDirectory m_directory{"client-program"};
+};
+
+// Writes why a call of the child failed, and ends it. Only async-signal-safe calls: other threads
+// of the parent may have held locks when it forked.
+[[noreturn]] void ChildFailed(const char* call, const char* argument)
+{
+    const char* const reason = ::strerrordesc_np(errno);
+    for (const char* part : {call, "(", argument, "): ", reason != nullptr ? reason : "unknown error", "\n"}) {
+        const ssize_t ignored = ::write(STDERR_FILENO, part, std::strlen(part));
+        static_cast<void>(ignored);
+    }
+    ::_exit(127);
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
@@ -61,9 +102,15 @@ ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
     ::close(fd);
     m_errorFile = errorFile;
 
+    std::map<std::string, std::optional<std::string>> changes = options.environment;
+    std::string program = VANTOREL_SIGNER_PATH;
+    if (user) {
+        program = ReachableCopy::Get().program();
+        changes.emplace("VOKT_LIBRARY", ReachableCopy::Get().tokenLibrary());
+    }
     std::vector<std::string> arguments = options.arguments;
-    arguments.insert(arguments.begin(), VANTOREL_SIGNER_PATH);
-    std::vector<std::string> environment = Environment(options.environment);
+    arguments.insert(arguments.begin(), program);
+    std::vector<std::string> environment = Environment(changes);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
 
@@ -83,7 +130,7 @@ int ClientProgram::Spawn(const std::string& workingDirectory, std::vector<char*>
     if (!workingDirectory.empty()) {
         ::posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     }
-    const int error = ::posix_spawn(&m_pid, VANTOREL_SIGNER_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int error = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     return error;
 }
@@ -97,15 +144,27 @@ int ClientProgram::SpawnAs(uid_t user, const std::string& workingDirectory, std:
     if (errorOutput < 0) {
         return errno;
     }
+    const std::string number = std::to_string(user);
     m_pid = ::fork();
     if (m_pid == 0) {
         // Only async-signal-safe calls from here on: other threads of this process may hold locks.
-        if (::dup2(errorOutput, STDERR_FILENO) < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 ||
-            ::setuid(user) != 0 || (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0)) {
-            ::_exit(127);
+        if (::dup2(errorOutput, STDERR_FILENO) < 0) {
+            ChildFailed("dup2", "STDERR_FILENO");
         }
-        ::execve(VANTOREL_SIGNER_PATH, argv.data(), envp.data());
-        ::_exit(127);
+        if (::setgroups(0, nullptr) != 0) {
+            ChildFailed("setgroups", "0, NULL");
+        }
+        if (::setgid(user) != 0) {
+            ChildFailed("setgid", number.c_str());
+        }
+        if (::setuid(user) != 0) {
+            ChildFailed("setuid", number.c_str());
+        }
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
+            ChildFailed("chdir", workingDirectory.c_str());
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ChildFailed("execve", argv[0]);
     }
     const int error = m_pid < 0 ? errno : 0;
     ::close(errorOutput);

@@ -4,6 +4,7 @@
 #include "HomeDirectory.h"
 
 #include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,43 @@ TEST(HomeDirectory, RelativeHomeIsTakenFromTheWorkingDirectory)
         std::string error;
         EXPECT_TRUE(HomeDirectory::MakeAbsolute(error)) << error;
         EXPECT_EQ(c.made, Home());
+    }
+}
+
+// A start as root with another user's HOME (sudo -E, su -m) once made root's data directory
+// there, which locked that user out, and left root's files beside it.
+TEST(HomeDirectory, RootMayUseNoOtherUsersHome)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only a start as root refuses a HOME, and only root can give one to another user";
+    }
+    const vantorel::testing::TemporaryDirectory usersHome("home-of-nobody");
+    ASSERT_EQ(0, ::chown(usersHome.path().c_str(), 65534, 65534));
+    const vantorel::testing::TemporaryDirectory rootsHome("home-of-root");
+    const std::string users = usersHome.path().string();
+    const struct {
+        std::optional<std::string> home;
+        bool mayBeUsed;
+    } cases[] = {
+        {users, false},       {users + "/.", false}, {rootsHome.path().string(), true}, {users + "/missing", true},
+        {std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.value_or("(unset)"));
+        ScopedEnvironment environment;
+        if (c.home) {
+            environment.set("HOME", *c.home);
+        } else {
+            environment.unset("HOME");
+        }
+        std::string error;
+        EXPECT_EQ(c.mayBeUsed, HomeDirectory::MayBeUsed(error)) << error;
+        if (!c.mayBeUsed) {
+            EXPECT_EQ("HOME (" + *c.home +
+                          ") belongs to nobody, and a start as root would leave files there that nobody cannot "
+                          "change. Start it as nobody, or as root with root's own HOME (sudo -H, sudo -i)",
+                      error);
+        }
     }
 }
 

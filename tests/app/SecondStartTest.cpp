@@ -504,11 +504,12 @@ TEST(StartsWithASecondLinkToTheLockFile, HandTheirLinkToTheRunningClient)
     EXPECT_TRUE(ServiceSaw(service, session.token)) << "the running client did not run the link";
 }
 
-// The user's starts (a second uid here, whose HOME and runtime directory are its own) and
-// starts of root with the user's HOME (sudo -E, su -m), each with a runtime directory of its own.
-// Root's start once removed the lock file of the user's running client and ran a client beside
-// it; the user's next start did the same to root's: clients of one user side by side, each
-// taking links.
+// The user's starts (a second uid here, whose HOME and runtime directory are its own) and starts
+// of root with the user's HOME (sudo -E, su -m). Root's start once made root's data directory in
+// that HOME (every later start of the user failed to open it), or root's socket directory in the
+// user's data directory (the user's later clients could not listen), and left root's log files
+// and caches there; before that, it removed the lock file of the user's running client and ran a
+// client beside it. The checkout may lie where only root can enter: the user's starts run a copy.
 class StartsOfAnotherUser : public ::testing::Test {
 protected:
     static constexpr uid_t USER = 65534;
@@ -524,13 +525,39 @@ protected:
 
     std::unique_ptr<ClientProgram> userStart(std::vector<std::string> arguments = {}) const
     {
-        return std::make_unique<ClientProgram>(
-            OptionsFor(m_home.path(), m_userRuntime.path().string(), std::move(arguments)), USER);
+        return userStartIn(m_home.path(), std::move(arguments));
     }
 
-    std::unique_ptr<ClientProgram> rootStart() const
+    std::unique_ptr<ClientProgram> userStartIn(const std::string& home, std::vector<std::string> arguments = {}) const
     {
-        return std::make_unique<ClientProgram>(OptionsFor(m_home.path(), m_rootRuntime.path().string()));
+        return std::make_unique<ClientProgram>(OptionsFor(home, m_userRuntime.path().string(), std::move(arguments)),
+                                               USER);
+    }
+
+    // Root's start with the user's HOME, a runtime directory given or none.
+    std::unique_ptr<ClientProgram> rootStart(const std::string& home, const std::optional<std::string>& runtime) const
+    {
+        return std::make_unique<ClientProgram>(
+            ClientProgram::Options{{LINK}, {{"HOME", home}, {"XDG_RUNTIME_DIR", runtime}}, {}});
+    }
+
+    // A start as root with the user's HOME ends at once, says whose HOME it is and how to start
+    // instead.
+    static void expectRefusedHome(ClientProgram& start, const std::string& home)
+    {
+        EXPECT_EQ(std::optional<int>(EXIT_FAILURE), start.waitFor(START_ENDS_WITHIN));
+        const std::string said = start.errorOutput();
+        EXPECT_NE(std::string::npos, said.find("did not start: HOME (" + home + ") belongs to nobody")) << said;
+        EXPECT_NE(std::string::npos,
+                  said.find("Start it as nobody, or as root with root's own HOME (sudo -H, sudo -i)"))
+            << said;
+    }
+
+    // The user's start with a link hands it to the user's client.
+    void expectLinkTaken(const std::string& home) const
+    {
+        const std::unique_ptr<ClientProgram> start = userStartIn(home, {LINK});
+        EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), start->waitFor(START_ENDS_WITHIN)) << start->errorOutput();
     }
 
     // The lock file as it stands; its mode is 0 while there is none.
@@ -551,12 +578,6 @@ protected:
         EXPECT_NE(std::string::npos, said.find("Without its lock")) << said;
     }
 
-    StandinOrchestrator m_service;
-    ClientHome m_home{m_service.baseUrl()};
-    TemporaryDirectory m_userRuntime{"other-user-runtime"};
-    TemporaryDirectory m_rootRuntime{"other-user-root-runtime"};
-
-private:
     static void GiveToTheUser(const std::filesystem::path& path)
     {
         ASSERT_EQ(0, ::lchown(path.c_str(), USER, USER)) << path;
@@ -564,11 +585,63 @@ private:
             ASSERT_EQ(0, ::lchown(entry.path().c_str(), USER, USER)) << entry.path();
         }
     }
+
+    StandinOrchestrator m_service;
+    ClientHome m_home{m_service.baseUrl()};
+    TemporaryDirectory m_userRuntime{"other-user-runtime"};
 };
 
-// While the user's client holds the lock, root's start keeps the lock file and runs no client;
-// the user's next start hands its link to the user's client.
-TEST_F(StartsOfAnotherUser, RootsStartLeavesTheLockThatTheUsersClientHolds)
+// Every entry under a directory, with its owner, in order.
+std::vector<std::string> Listing(const std::filesystem::path& directory)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        struct stat status {};
+        ::lstat(entry.path().c_str(), &status);
+        entries.push_back(entry.path().lexically_relative(directory).string() + " (uid " +
+                          std::to_string(status.st_uid) + ")");
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Root's start with the user's HOME, where the user has no data directory yet, and where there is
+// one and root's start has the user's runtime directory (sudo -E keeps XDG_RUNTIME_DIR, which is
+// not root's own, so the socket would have gone into the data directory): root's start makes
+// nothing there, and the user's next start is the client and takes links.
+TEST_F(StartsOfAnotherUser, RootsStartWithTheUsersHomeMakesNothingThere)
+{
+    const TemporaryDirectory bareHome("other-user-bare-home");
+    GiveToTheUser(bareHome.path());
+    const struct {
+        const char* name;
+        std::string home;
+        std::optional<std::string> runtime;
+    } cases[] = {
+        {"no data directory yet", bareHome.path().string(), std::nullopt},
+        {"a data directory, and the user's runtime directory", m_home.path(), m_userRuntime.path().string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = Listing(c.home);
+        const std::unique_ptr<ClientProgram> root = rootStart(c.home, c.runtime);
+        expectRefusedHome(*root, c.home);
+        EXPECT_EQ(before, Listing(c.home));
+
+        const std::unique_ptr<ClientProgram> client = userStartIn(c.home);
+        const std::filesystem::path dataDirectory = std::filesystem::path(c.home) / ".Vantorel Vaduru";
+        ASSERT_TRUE(WaitForHolder(dataDirectory, {client->pid()})) << client->errorOutput();
+        expectLinkTaken(c.home);
+        for (const std::string& entry : Listing(c.home)) {
+            EXPECT_EQ(std::string::npos, entry.find("(uid 0)")) << entry;
+        }
+    }
+}
+
+// While the user's client runs, root's start with the user's HOME leaves it alone: it once
+// replaced that client's lock file and ran a second client. The user's next start hands its link
+// to the user's client.
+TEST_F(StartsOfAnotherUser, RootsStartLeavesTheUsersRunningClientAlone)
 {
     const std::unique_ptr<ClientProgram> client = userStart();
     const std::optional<InstanceLock::Holder> holder = WaitForHolder(m_home.dataDirectory(), {client->pid()});
@@ -577,29 +650,30 @@ TEST_F(StartsOfAnotherUser, RootsStartLeavesTheLockThatTheUsersClientHolds)
     EXPECT_EQ(USER, before.st_uid);
     EXPECT_EQ(0644u, before.st_mode & 07777);
 
-    const std::unique_ptr<ClientProgram> root = rootStart();
-    expectNoClient(*root, "is another user's, and a running client holds it");
+    const TemporaryDirectory rootsRuntime("other-user-root-runtime");
+    const std::unique_ptr<ClientProgram> root = rootStart(m_home.path(), rootsRuntime.path().string());
+    expectRefusedHome(*root, m_home.path());
     EXPECT_EQ(before.st_ino, lockFile().st_ino);
     EXPECT_EQ(holder, ReadHolderRecord(m_home.dataDirectory()));
     EXPECT_FALSE(client->waitFor(0ms)) << "the user's client ended";
 
-    const auto session = m_service.createSession(std::string(), 1000000);
-    const std::unique_ptr<ClientProgram> next = userStart({session.launchUrl});
-    EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), next->waitFor(START_ENDS_WITHIN)) << next->errorOutput();
+    expectLinkTaken(m_home.path());
     EXPECT_EQ(holder, ReadHolderRecord(m_home.dataDirectory()));
 }
 
-// A lock file that root's client left, and nobody holds, is replaced by the user's next start:
-// one start as root does not lock the user out. While root's client runs, the user's start keeps
-// root's lock file and runs no client.
-TEST_F(StartsOfAnotherUser, UsersStartReplacesTheLockFileOnceRootsClientHasEnded)
+// A lock file of root's in the user's data directory, which an older version's client as root with
+// the user's HOME made, is replaced by the user's next start once nobody holds it: one start as
+// root does not lock the user out. While a client holds it, the user's start keeps it and runs no
+// client.
+TEST_F(StartsOfAnotherUser, UsersStartReplacesRootsLockFileOnceNobodyHoldsIt)
 {
-    // The user's earlier client left its lock file; root's start replaces it.
+    // The user's earlier client left its lock file; root's client replaced it.
     const std::unique_ptr<ClientProgram> earlier = userStart();
     ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {earlier->pid()})) << earlier->errorOutput();
     earlier->kill();
-    const std::unique_ptr<ClientProgram> root = rootStart();
-    ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {root->pid()})) << root->errorOutput();
+    auto rootsClient = std::make_unique<SingleInstance>(m_home.dataDirectory().string());
+    std::string error;
+    ASSERT_EQ(SingleInstance::Claim::Client, rootsClient->ClaimOrHandOver(std::string(), error)) << error;
     const struct stat roots = lockFile();
     EXPECT_EQ(0u, roots.st_uid);
     EXPECT_EQ(0644u, roots.st_mode & 07777);
@@ -608,7 +682,7 @@ TEST_F(StartsOfAnotherUser, UsersStartReplacesTheLockFileOnceRootsClientHasEnded
     expectNoClient(*meanwhile, "is another user's, and a running client holds it");
     EXPECT_EQ(roots.st_ino, lockFile().st_ino);
 
-    root->kill();
+    rootsClient.reset();
     const std::unique_ptr<ClientProgram> next = userStart();
     EXPECT_TRUE(WaitForHolder(m_home.dataDirectory(), {next->pid()})) << next->errorOutput();
     EXPECT_EQ(USER, lockFile().st_uid);
@@ -624,6 +698,16 @@ TEST_F(StartsOfAnotherUser, LockFileThatCannotBeTriedIsNamed)
     expectNoClient(*start, "is another user's and cannot be opened to see whether a client holds it");
     EXPECT_NE(std::string::npos, start->errorOutput().find("remove that file")) << start->errorOutput();
     EXPECT_EQ(0u, lockFile().st_uid);
+}
+
+// A start that cannot become the user's program says which call failed and why: it once ended
+// silently, and tests that waited for its client failed a minute later with no reason.
+TEST_F(StartsOfAnotherUser, StartThatCannotBecomeTheProgramSaysWhy)
+{
+    const std::string missing = m_home.path() + "/missing";
+    ClientProgram start(OptionsFor(m_home.path(), m_userRuntime.path().string(), {}, missing), USER);
+    EXPECT_EQ(std::optional<int>(127), start.waitFor(START_ENDS_WITHIN));
+    EXPECT_EQ("chdir(" + missing + "): No such file or directory\n", start.errorOutput());
 }
 
 }  // namespace
