@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,23 +91,39 @@ private:
     bool& m_deleted;
 };
 
-// The texts of the warnings that the toolkit's error output target wrote, sorted.
-std::vector<std::string> WarningsIn(FILE* file)
+// The records that a target on the error output wrote, each without its time prefix
+// ("Warning: text").
+std::vector<std::string> ErrorOutputRecords(FILE* file)
 {
     std::string text;
     std::rewind(file);
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
         text.push_back(static_cast<char>(c));
     }
-    std::vector<std::string> warnings;
-    const std::string tag = "Warning: ";
+    std::vector<std::string> records;
     for (const std::string& line : Lines(text)) {
-        const size_t at = line.find(tag);
-        warnings.push_back(at == std::string::npos ? "<not a warning> " + line : line.substr(at + tag.size()));
+        const size_t at = line.find(": ");
+        records.push_back(at == std::string::npos ? "<no time prefix> " + line : line.substr(at + 2));
     }
-    std::sort(warnings.begin(), warnings.end());
-    return warnings;
+    return records;
 }
+
+// An error output of the test's own, and the toolkit's own target stood in for as the active
+// one; the test program's own target comes back at the end.
+struct LogTargets {
+    LogTargets() : active(new EarlierTarget(toolkitSeen))
+    {
+        if (!errorOutput) {
+            throw std::runtime_error("no temporary file for the error output");
+        }
+    }
+
+    std::vector<std::string> errorOutputRecords() const { return ErrorOutputRecords(errorOutput.get()); }
+
+    const std::unique_ptr<FILE, int (*)(FILE*)> errorOutput{std::tmpfile(), &std::fclose};
+    EarlierTarget::Seen toolkitSeen;
+    const ActiveTarget active;
+};
 
 TEST(LogFileName, ThreeStartsOnOneDayThenAFreedNumberIsReused)
 {
@@ -176,15 +193,13 @@ TEST(RunLog, TheErrorOutputTakesOverWhenTheFileCloses)
 {
     const TemporaryDirectory directory("app-run-log-");
     const std::string path = (directory.path() / "run.log").string();
-    const std::unique_ptr<FILE, int (*)(FILE*)> errorOutput(std::tmpfile(), &std::fclose);
-    ASSERT_TRUE(errorOutput);
-    EarlierTarget::Seen toolkitSeen;
-    const ActiveTarget active(new EarlierTarget(toolkitSeen));
+    LogTargets targets;
     wxLogWarning("%s", "before the file");
 
-    RunLog::Open(std::make_unique<wxFileOutputStream>(wxString::FromUTF8(path)), errorOutput.get());
-    EXPECT_EQ(std::vector<std::string>{"before the file"}, toolkitSeen.shown);
-    EXPECT_TRUE(toolkitSeen.deleted);
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    EXPECT_EQ(std::vector<std::string>{"before the file"}, targets.toolkitSeen.shown);
+    EXPECT_TRUE(targets.toolkitSeen.deleted);
+    ASSERT_TRUE(RunLog::OpenFile(wxString::FromUTF8(path)));
     wxLogWarning("%s", "on the window's thread");
     std::thread([] { wxLogWarning("%s", "on another thread"); }).join();
     // As the client's exit does once the threads that log have ended.
@@ -197,8 +212,36 @@ TEST(RunLog, TheErrorOutputTakesOverWhenTheFileCloses)
 
     EXPECT_EQ((std::vector<std::string>{"(W): on the window's thread", "(W): on another thread"}),
               Records(FileLines(path)));
-    EXPECT_EQ((std::vector<std::string>{"later, on another thread", "later, on the window's thread"}),
-              WarningsIn(errorOutput.get()));
+    EXPECT_EQ((std::vector<std::string>{"Warning: later, on the window's thread", "Warning: later, on another thread"}),
+              targets.errorOutputRecords());
+}
+
+// A directory where the file goes: the toolkit's own target, which would show the failure in a
+// dialog that waits for a click, has shown what it held and gets nothing more; the error output
+// names the file and keeps every record, those of the toolkit's clean-up among them.
+TEST(RunLog, AFileThatCannotBeOpenedLeavesEveryRecordOnTheErrorOutput)
+{
+    const TemporaryDirectory directory("app-run-log-");
+    const std::filesystem::path path = directory.path() / "run.log";
+    std::filesystem::create_directory(path);
+    LogTargets targets;
+    wxLogWarning("%s", "before the file");
+
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    EXPECT_FALSE(RunLog::OpenFile(wxString::FromUTF8(path.string())));
+    wxLogWarning("%s", "on the window's thread");
+    std::thread([] { wxLogWarning("%s", "on another thread"); }).join();
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(nullptr);
+    wxLogWarning("%s", "during the clean-up");
+
+    EXPECT_EQ(std::vector<std::string>{"before the file"}, targets.toolkitSeen.shown);
+    EXPECT_EQ(std::vector<std::string>{}, targets.toolkitSeen.kept);
+    EXPECT_EQ((std::vector<std::string>{"Error: The log file " + path.string() +
+                                            " cannot be opened (Is a directory): records go to the error output.",
+                                        "Warning: on the window's thread", "Warning: on another thread",
+                                        "Warning: during the clean-up"}),
+              targets.errorOutputRecords());
 }
 
 TEST_F(LogFile, LineFormatAndTags)
