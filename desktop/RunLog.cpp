@@ -1,5 +1,6 @@
 #include "RunLog.h"
 
+#include "LogToErrorOutput.h"
 #include "LogToStream.h"
 #include "PrivateFiles.h"
 
@@ -11,7 +12,7 @@ void RunLog::ToErrorOutput(FILE* errorOutput)
 {
     // Records from before are shown as they would have been.
     wxLog::FlushActive();
-    delete wxLog::SetActiveTarget(std::make_unique<wxLogStderr>(errorOutput).release());
+    delete wxLog::SetActiveTarget(std::make_unique<LogToErrorOutput>(errorOutput).release());
 }
 
 bool RunLog::OpenFile(const wxString& path)

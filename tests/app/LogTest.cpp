@@ -244,6 +244,28 @@ TEST(RunLog, AFileThatCannotBeOpenedLeavesEveryRecordOnTheErrorOutput)
               targets.errorOutputRecords());
 }
 
+// The target beneath the file's writes to the error output, read in a terminal or a session log:
+// texts from links and servers reach it as they reach the file, escaped.
+TEST(LogToErrorOutput, ControlCharactersInARecordAreEscaped)
+{
+    const std::vector<std::pair<wxString, std::string>> cases = {
+        {"escape \x1b]0;title\x07 and \x1b[31mred", "Warning: escape \\x1b]0;title\\x07 and \\x1b[31mred"},
+        {wxString::FromUTF8("server evil.example\xE2\x80\xAE"
+                            "lpmaxe.doog"),
+         "Warning: server evil.example\\u202elpmaxe.doog"},
+        {"api=x\n12:00:00: Error: forged", "Warning: api=x\\x0a12:00:00: Error: forged"},
+        {"closing line breaks\r\n\n", "Warning: closing line breaks"},
+    };
+    LogTargets targets;
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    std::vector<std::string> expected;
+    for (const auto& [text, record] : cases) {
+        wxLogWarning("%s", text);
+        expected.push_back(record);
+    }
+    EXPECT_EQ(expected, targets.errorOutputRecords());
+}
+
 TEST_F(LogFile, LineFormatAndTags)
 {
     wxLogWarning("%s", "100%d done");
