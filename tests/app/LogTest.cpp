@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -123,6 +124,37 @@ struct LogTargets {
     const std::unique_ptr<FILE, int (*)(FILE*)> errorOutput{std::tmpfile(), &std::fclose};
     EarlierTarget::Seen toolkitSeen;
     const ActiveTarget active;
+};
+
+// Takes the bytes it has room for and then no more, and says nothing about it.
+class StreamThatFillsUp : public wxOutputStream {
+public:
+    explicit StreamThatFillsUp(size_t room) : m_room(room) {}
+
+protected:
+    size_t OnSysWrite(const void*, size_t size) override
+    {
+        const size_t taken = std::min(size, m_room);
+        m_room -= taken;
+        return taken;
+    }
+
+private:
+    size_t m_room;
+};
+
+// Takes every byte, and complains through the active log target, as a file stream does, when it
+// is closed.
+class StreamThatCannotClose : public wxOutputStream {
+public:
+    bool Close() override
+    {
+        wxLogError("%s", "the stream cannot close");
+        return false;
+    }
+
+protected:
+    size_t OnSysWrite(const void*, size_t size) override { return size; }
 };
 
 TEST(LogFileName, ThreeStartsOnOneDayThenAFreedNumberIsReused)
@@ -241,6 +273,71 @@ TEST(RunLog, AFileThatCannotBeOpenedLeavesEveryRecordOnTheErrorOutput)
                                             " cannot be opened (Is a directory): records go to the error output.",
                                         "Warning: on the window's thread", "Warning: on another thread",
                                         "Warning: during the clean-up"}),
+              targets.errorOutputRecords());
+}
+
+// A stream that fails as a full disk makes it fail. A file stream logs its own failure to the
+// active target, the very one that writes: that target wrote the complaint, failed again and
+// complained again until the stack overflowed, at the first record. Now every record, of this
+// thread and of others, goes to the error output after one that says why, and the client goes on.
+TEST(RunLog, AStreamThatCannotBeWrittenHandsEveryRecordToTheErrorOutput)
+{
+    struct Failing {
+        wxOutputStream* stream;
+        std::string reason;
+    };
+    const std::vector<std::pair<const char*, std::function<Failing()>>> cases = {
+        {"a full device through a file stream, which complains",
+         [] {
+             auto* const stream = new wxFileOutputStream("/dev/full");
+             return Failing{stream, "can't write to file descriptor " + std::to_string(stream->GetFile()->fd()) +
+                                        " (error 28: No space left on device)"};
+         }},
+        {"a stream that fills up in the middle of a record without a word",
+         [] {
+             return Failing{new StreamThatFillsUp(10), "the stream gave no reason"};
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        LogTargets targets;
+        RunLog::ToErrorOutput(targets.errorOutput.get());
+        const Failing failing = make();
+        // The toolkit's clean-up deletes it.
+        std::make_unique<LogToStream>(failing.stream).release();
+
+        wxLogWarning("%s", "clear the screen \x1b[2J");
+        std::thread([] {
+            wxLogWarning("%s", wxString::FromUTF8("from another thread: fdp.\xE2\x80\xAE"
+                                                  "exe"));
+        }).join();
+        wxLogError("%s", "two\nlines\n");
+        wxLog::FlushActive();
+        delete wxLog::SetActiveTarget(nullptr);
+
+        EXPECT_EQ((std::vector<std::string>{"Error: The log file could not be written (" + failing.reason +
+                                                "): records go to the error output from now on.",
+                                            "Warning: clear the screen \\x1b[2J", "Error: two\\x0alines",
+                                            "Warning: from another thread: fdp.\\u202eexe"}),
+                  targets.errorOutputRecords());
+    }
+}
+
+// The toolkit's clean-up makes no target active before it deletes the file's: a complaint of the
+// stream as it closes went to one made on demand, and was lost.
+TEST(RunLog, AStreamThatCannotBeClosedSaysSoOnTheErrorOutput)
+{
+    LogTargets targets;
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    wxLog* const errorOutputTarget = wxLog::GetActiveTarget();
+    std::make_unique<LogToStream>(new StreamThatCannotClose).release();
+    wxLogWarning("%s", "into the stream");
+
+    delete wxLog::SetActiveTarget(nullptr);
+
+    EXPECT_EQ(errorOutputTarget, wxLog::GetActiveTarget());
+    EXPECT_EQ((std::vector<std::string>{"Error: The log file could not be written (the stream cannot close): records "
+                                        "go to the error output from now on."}),
               targets.errorOutputRecords());
 }
 
