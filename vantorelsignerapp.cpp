@@ -124,6 +124,9 @@ bool VantorelVaduru::OnInit()
         wxLogError("Failed to create data directory!");
         return false;
     }
+    // From here on no record waits for a click: the claim's warnings, and those of a log file
+    // that cannot be opened, go to the error output.
+    RunLog::ToErrorOutput();
     if (!BecomeSingleInstance(dataDirectory)) {
         // No window: OnRun ends the process with the hand-over's exit status.
         return true;
@@ -164,11 +167,9 @@ int VantorelVaduru::OnExit()
     // The window has gone and closed its gate: answers still owed are given at once, and the
     // threads that gave them have ended.
     m_singleInstance.reset();
-    if (m_logFileOpen) {
-        // Their records wait for this thread to write them: they go into the file before the
-        // toolkit's clean-up closes it, which does not write them first.
-        wxLog::FlushActive();
-    }
+    // Their records wait for this thread to write them: they go into the file, or to the error
+    // output, before the toolkit's clean-up closes the file, which does not write them first.
+    wxLog::FlushActive();
     return wxApp::OnExit();
 }
 
@@ -270,8 +271,7 @@ bool VantorelVaduru::CreateDataDirectory(const wxString& directory)
 void VantorelVaduru::OpenLogFile(const wxString& directory)
 {
     const wxString date = wxDateTime::Now().Format("%Y-%m-%d");
-    RunLog::Open(PrivateFiles::OpenForWriting(LogFileName::Choose(directory, date)));
-    m_logFileOpen = true;
+    RunLog::OpenFile(LogFileName::Choose(directory, date));
 }
 
 bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)

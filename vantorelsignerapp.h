@@ -50,7 +50,8 @@ public:
 
 private:
     bool CreateDataDirectory(const wxString& directory);
-    // Makes the run's log file the log target; the toolkit's clean-up closes it at exit.
+    // Makes the run's log file the log target above the error output, which keeps the records
+    // when the file cannot be opened; the toolkit's clean-up closes it at exit.
     void OpenLogFile(const wxString& directory);
     // True when this process should go on as the user's client; false after handing the URL to
     // the running client, or failing to (m_handOverStatus holds the exit status then).
@@ -62,8 +63,6 @@ private:
     std::optional<int> m_handOverStatus;
     // This start waited for a closing client to end before it became the client.
     bool m_followsClosingClient = false;
-    // The run's log file is the log target, from OpenLogFile until the toolkit's clean-up.
-    bool m_logFileOpen = false;
     // A link that was not started is waiting for the window to say so, or the event loop has not
     // had its turn since: a flood of links brings the window one notice at a time.
     std::atomic<bool> m_linkNoticeQueued{false};

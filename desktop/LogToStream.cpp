@@ -4,7 +4,6 @@
 
 #include <wx/datetime.h>
 #include <wx/strconv.h>
-#include <wx/txtstrm.h>
 
 #include <cstdint>
 
@@ -17,8 +16,19 @@ LogToStream::LogToStream(wxOutputStream* stream) : m_stream(stream), m_lastMilli
 
 LogToStream::~LogToStream()
 {
-    m_stream->Sync();
-    m_stream->Close();
+    // The stream's complaints as it closes come here, whatever target is active now (the
+    // toolkit's clean-up has made none active, and one would be made on demand): the base makes
+    // the previous target active next in any case.
+    wxLog::SetActiveTarget(this);
+    const bool closed = OnStream([this] {
+        m_stream->Sync();
+        const bool done = m_stream->Close();
+        m_stream.reset();
+        return done;
+    });
+    if (!closed) {
+        GiveUpTheStream();
+    }
 }
 
 unsigned long LogToStream::ElapsedMillis(wxLongLong previous, wxLongLong now)
@@ -50,8 +60,21 @@ wxString LogToStream::LevelTag(wxLogLevel level)
 
 void LogToStream::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info)
 {
-    DoLogTextAtLevel(level, Format(level, msg, info));
-    m_lastMillis = wxGetLocalTimeMillis();
+    if (m_onStream) {
+        // Writing it would fail again and complain again, without end.
+        if (m_complaint.empty()) {
+            m_complaint = msg;
+        }
+        return;
+    }
+    if (!m_failed) {
+        DoLogTextAtLevel(level, Format(level, msg, info));
+        m_lastMillis = wxGetLocalTimeMillis();
+    }
+    // Once the stream has failed; the record whose write failed goes there too.
+    if (m_failed) {
+        PassOn(level, msg, info);
+    }
 }
 
 void LogToStream::DoLogTextAtLevel(wxLogLevel, const wxString& msg)
@@ -61,9 +84,19 @@ void LogToStream::DoLogTextAtLevel(wxLogLevel, const wxString& msg)
 
 void LogToStream::DoLogText(const wxString& msg)
 {
-    wxTextOutputStream text(*m_stream, wxEOL_NATIVE, wxConvUTF8);
-    text.WriteString(msg + "\n");
-    m_stream->Sync();
+    // The converted bytes may be the string's own: it outlives them.
+    const wxString text = msg + "\n";
+    const wxScopedCharBuffer line = text.utf8_str();
+    const bool written = OnStream([this, &line] {
+        if (!m_stream->WriteAll(line.data(), line.length())) {
+            return false;
+        }
+        m_stream->Sync();
+        return m_stream->IsOk();
+    });
+    if (!written) {
+        GiveUpTheStream();
+    }
 }
 
 wxString LogToStream::RecordText(const wxString& msg)
@@ -76,6 +109,37 @@ wxString LogToStream::RecordText(const wxString& msg)
         }
     }
     return ControlCharacters::Escape(text);
+}
+
+bool LogToStream::OnStream(const std::function<bool()>& step)
+{
+    m_onStream = true;
+    const bool done = step();
+    m_onStream = false;
+    return done && m_complaint.empty();
+}
+
+void LogToStream::GiveUpTheStream()
+{
+    if (m_failed) {
+        return;
+    }
+    m_failed = true;
+    const wxString reason = m_complaint.empty() ? wxString("the stream gave no reason") : m_complaint;
+    wxLogRecordInfo info(__FILE__, __LINE__, __func__, wxLOG_COMPONENT);
+    info.timestampMS = wxGetUTCTimeMillis().GetValue();
+    PassOn(
+        wxLOG_Error,
+        wxString::Format("The log file could not be written (%s): records go to the error output from now on.", reason),
+        info);
+}
+
+void LogToStream::PassOn(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const
+{
+    wxLog* const previous = GetOldLog();
+    if (previous != nullptr) {
+        previous->LogRecord(level, msg, info);
+    }
 }
 
 wxString LogToStream::Format(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const

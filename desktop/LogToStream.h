@@ -4,14 +4,17 @@
 #include <wx/longlong.h>
 #include <wx/stream.h>
 
+#include <functional>
 #include <memory>
 
 // A log target that writes one UTF-8 line per record to a stream, synced at once, in the format
 // "%H:%M:%S:" "<ms since previous record> T:<thread id> " "<level tag>" text. It makes itself the
-// active target and remembers the previous one, which comes back when it goes; no record is passed
-// on to that one (the toolkit's own would show it in a dialog). Records carry texts from links and
-// servers, so control characters in a record's text are escaped (a record's closing line breaks
-// are dropped first): no text can start a line that passes for a record.
+// active target and remembers the previous one, which comes back when it goes; while the stream
+// works no record is passed on to that one (the toolkit's own would show it in a dialog). Records
+// carry texts from links and servers, so control characters in a record's text are escaped (a
+// record's closing line breaks are dropped first): no text can start a line that passes for a
+// record. Once the stream fails (a full disk), every record goes to the previous target instead,
+// after one there that says why: none is lost, and the client goes on.
 class LogToStream : public wxLogInterposer {
 public:
     // Takes ownership of the stream and becomes the active log target.
@@ -34,7 +37,19 @@ protected:
 
 private:
     wxString Format(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const;
+    // Runs a step on the stream (a write, a sync, a close); false when it failed or the stream
+    // complained meanwhile.
+    bool OnStream(const std::function<bool()>& step);
+    // From now on records go to the previous target, after one there that says why.
+    void GiveUpTheStream();
+    void PassOn(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const;
 
     std::unique_ptr<wxOutputStream> m_stream;
     wxLongLong m_lastMillis;
+    // A step on the stream is running: a record that arrives now is the stream's own complaint
+    // (a file stream logs its failures to the active target, this one), never one to write.
+    bool m_onStream = false;
+    // What the stream said in its first complaint; empty while it said nothing.
+    wxString m_complaint;
+    bool m_failed = false;
 };

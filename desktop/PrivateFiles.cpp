@@ -1,11 +1,13 @@
 #include "PrivateFiles.h"
 
-#include <wx/file.h>
 #include <wx/filefn.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,14 +35,16 @@ bool PrivateFiles::PrepareDirectory(const wxString& directory)
     return true;
 }
 
-std::unique_ptr<wxFileOutputStream> PrivateFiles::OpenForWriting(const wxString& path)
+std::unique_ptr<wxFileOutputStream> PrivateFiles::OpenForWriting(const wxString& path, wxString& reason)
 {
-    wxFile file;
     // The mode is the one a new file gets; a file that was there already keeps its own.
-    if (file.Create(path, true, wxS_IRUSR | wxS_IWUSR)) {
-        RemoveGroupAndOtherAccess(file.fd());
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
     }
-    return std::make_unique<wxFileOutputStream>(file.Detach());
+    RemoveGroupAndOtherAccess(fd);
+    return std::make_unique<wxFileOutputStream>(fd);
 }
 
 void PrivateFiles::Tighten(const wxString& path)

@@ -14,8 +14,9 @@ public:
     static bool PrepareDirectory(const wxString& directory);
 
     // Opens the file for writing, created or emptied, readable and writable by the user alone.
-    // A file that cannot be opened gives a stream in its error state, as the toolkit reports it.
-    static std::unique_ptr<wxFileOutputStream> OpenForWriting(const wxString& path);
+    // None for a file that cannot be opened, with the reason; nothing is logged, so that no
+    // record goes to a target that would show it in a dialog.
+    static std::unique_ptr<wxFileOutputStream> OpenForWriting(const wxString& path, wxString& reason);
 
     // Takes group's and others' access away from an existing file of the user's.
     static void Tighten(const wxString& path);

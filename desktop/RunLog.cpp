@@ -1,14 +1,32 @@
 #include "RunLog.h"
 
+#include "LogToErrorOutput.h"
 #include "LogToStream.h"
+#include "PrivateFiles.h"
 
 #include <wx/log.h>
 
-void RunLog::Open(std::unique_ptr<wxOutputStream> stream, FILE* errorOutput)
+#include <memory>
+
+void RunLog::ToErrorOutput(FILE* errorOutput)
 {
-    // Records from before the file are shown as they would have been.
+    // Records from before are shown as they would have been.
     wxLog::FlushActive();
-    delete wxLog::SetActiveTarget(std::make_unique<wxLogStderr>(errorOutput).release());
+    delete wxLog::SetActiveTarget(std::make_unique<LogToErrorOutput>(errorOutput).release());
+}
+
+bool RunLog::OpenFile(const wxString& path)
+{
+    wxString reason;
+    std::unique_ptr<wxFileOutputStream> stream = PrivateFiles::OpenForWriting(path, reason);
+    if (!stream) {
+        wxLogError("The log file %s cannot be opened (%s): records go to the error output.", path, reason);
+        // Stands where the file's target would, so that the toolkit's clean-up deletes it and not
+        // the error output's: the records of the clean-up still go there.
+        std::make_unique<wxLogChain>(nullptr).release();
+        return false;
+    }
     // The new target makes itself the active one and remembers the error output's.
     std::make_unique<LogToStream>(stream.release()).release();
+    return true;
 }

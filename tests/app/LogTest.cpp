@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,23 +92,70 @@ private:
     bool& m_deleted;
 };
 
-// The texts of the warnings that the toolkit's error output target wrote, sorted.
-std::vector<std::string> WarningsIn(FILE* file)
+// The records that a target on the error output wrote, each without its time prefix
+// ("Warning: text").
+std::vector<std::string> ErrorOutputRecords(FILE* file)
 {
     std::string text;
     std::rewind(file);
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
         text.push_back(static_cast<char>(c));
     }
-    std::vector<std::string> warnings;
-    const std::string tag = "Warning: ";
+    std::vector<std::string> records;
     for (const std::string& line : Lines(text)) {
-        const size_t at = line.find(tag);
-        warnings.push_back(at == std::string::npos ? "<not a warning> " + line : line.substr(at + tag.size()));
+        const size_t at = line.find(": ");
+        records.push_back(at == std::string::npos ? "<no time prefix> " + line : line.substr(at + 2));
     }
-    std::sort(warnings.begin(), warnings.end());
-    return warnings;
+    return records;
 }
+
+// An error output of the test's own, and the toolkit's own target stood in for as the active
+// one; the test program's own target comes back at the end.
+struct LogTargets {
+    LogTargets() : active(new EarlierTarget(toolkitSeen))
+    {
+        if (!errorOutput) {
+            throw std::runtime_error("no temporary file for the error output");
+        }
+    }
+
+    std::vector<std::string> errorOutputRecords() const { return ErrorOutputRecords(errorOutput.get()); }
+
+    const std::unique_ptr<FILE, int (*)(FILE*)> errorOutput{std::tmpfile(), &std::fclose};
+    EarlierTarget::Seen toolkitSeen;
+    const ActiveTarget active;
+};
+
+// Takes the bytes it has room for and then no more, and says nothing about it.
+class StreamThatFillsUp : public wxOutputStream {
+public:
+    explicit StreamThatFillsUp(size_t room) : m_room(room) {}
+
+protected:
+    size_t OnSysWrite(const void*, size_t size) override
+    {
+        const size_t taken = std::min(size, m_room);
+        m_room -= taken;
+        return taken;
+    }
+
+private:
+    size_t m_room;
+};
+
+// Takes every byte, and complains through the active log target, as a file stream does, when it
+// is closed.
+class StreamThatCannotClose : public wxOutputStream {
+public:
+    bool Close() override
+    {
+        wxLogError("%s", "the stream cannot close");
+        return false;
+    }
+
+protected:
+    size_t OnSysWrite(const void*, size_t size) override { return size; }
+};
 
 TEST(LogFileName, ThreeStartsOnOneDayThenAFreedNumberIsReused)
 {
@@ -176,15 +225,13 @@ TEST(RunLog, TheErrorOutputTakesOverWhenTheFileCloses)
 {
     const TemporaryDirectory directory("app-run-log-");
     const std::string path = (directory.path() / "run.log").string();
-    const std::unique_ptr<FILE, int (*)(FILE*)> errorOutput(std::tmpfile(), &std::fclose);
-    ASSERT_TRUE(errorOutput);
-    EarlierTarget::Seen toolkitSeen;
-    const ActiveTarget active(new EarlierTarget(toolkitSeen));
+    LogTargets targets;
     wxLogWarning("%s", "before the file");
 
-    RunLog::Open(std::make_unique<wxFileOutputStream>(wxString::FromUTF8(path)), errorOutput.get());
-    EXPECT_EQ(std::vector<std::string>{"before the file"}, toolkitSeen.shown);
-    EXPECT_TRUE(toolkitSeen.deleted);
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    EXPECT_EQ(std::vector<std::string>{"before the file"}, targets.toolkitSeen.shown);
+    EXPECT_TRUE(targets.toolkitSeen.deleted);
+    ASSERT_TRUE(RunLog::OpenFile(wxString::FromUTF8(path)));
     wxLogWarning("%s", "on the window's thread");
     std::thread([] { wxLogWarning("%s", "on another thread"); }).join();
     // As the client's exit does once the threads that log have ended.
@@ -197,8 +244,123 @@ TEST(RunLog, TheErrorOutputTakesOverWhenTheFileCloses)
 
     EXPECT_EQ((std::vector<std::string>{"(W): on the window's thread", "(W): on another thread"}),
               Records(FileLines(path)));
-    EXPECT_EQ((std::vector<std::string>{"later, on another thread", "later, on the window's thread"}),
-              WarningsIn(errorOutput.get()));
+    EXPECT_EQ((std::vector<std::string>{"Warning: later, on the window's thread", "Warning: later, on another thread"}),
+              targets.errorOutputRecords());
+}
+
+// A directory where the file goes: the toolkit's own target, which would show the failure in a
+// dialog that waits for a click, has shown what it held and gets nothing more; the error output
+// names the file and keeps every record, those of the toolkit's clean-up among them.
+TEST(RunLog, AFileThatCannotBeOpenedLeavesEveryRecordOnTheErrorOutput)
+{
+    const TemporaryDirectory directory("app-run-log-");
+    const std::filesystem::path path = directory.path() / "run.log";
+    std::filesystem::create_directory(path);
+    LogTargets targets;
+    wxLogWarning("%s", "before the file");
+
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    EXPECT_FALSE(RunLog::OpenFile(wxString::FromUTF8(path.string())));
+    wxLogWarning("%s", "on the window's thread");
+    std::thread([] { wxLogWarning("%s", "on another thread"); }).join();
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(nullptr);
+    wxLogWarning("%s", "during the clean-up");
+
+    EXPECT_EQ(std::vector<std::string>{"before the file"}, targets.toolkitSeen.shown);
+    EXPECT_EQ(std::vector<std::string>{}, targets.toolkitSeen.kept);
+    EXPECT_EQ((std::vector<std::string>{"Error: The log file " + path.string() +
+                                            " cannot be opened (Is a directory): records go to the error output.",
+                                        "Warning: on the window's thread", "Warning: on another thread",
+                                        "Warning: during the clean-up"}),
+              targets.errorOutputRecords());
+}
+
+// A stream that fails as a full disk makes it fail. A file stream logs its own failure to the
+// active target, the very one that writes: that target wrote the complaint, failed again and
+// complained again until the stack overflowed, at the first record. Now every record, of this
+// thread and of others, goes to the error output after one that says why, and the client goes on.
+TEST(RunLog, AStreamThatCannotBeWrittenHandsEveryRecordToTheErrorOutput)
+{
+    struct Failing {
+        wxOutputStream* stream;
+        std::string reason;
+    };
+    const std::vector<std::pair<const char*, std::function<Failing()>>> cases = {
+        {"a full device through a file stream, which complains",
+         [] {
+             auto* const stream = new wxFileOutputStream("/dev/full");
+             return Failing{stream, "can't write to file descriptor " + std::to_string(stream->GetFile()->fd()) +
+                                        " (error 28: No space left on device)"};
+         }},
+        {"a stream that fills up in the middle of a record without a word",
+         [] {
+             return Failing{new StreamThatFillsUp(10), "the stream gave no reason"};
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        LogTargets targets;
+        RunLog::ToErrorOutput(targets.errorOutput.get());
+        const Failing failing = make();
+        // The toolkit's clean-up deletes it.
+        std::make_unique<LogToStream>(failing.stream).release();
+
+        wxLogWarning("%s", "clear the screen \x1b[2J");
+        std::thread([] {
+            wxLogWarning("%s", wxString::FromUTF8("from another thread: fdp.\xE2\x80\xAE"
+                                                  "exe"));
+        }).join();
+        wxLogError("%s", "two\nlines\n");
+        wxLog::FlushActive();
+        delete wxLog::SetActiveTarget(nullptr);
+
+        EXPECT_EQ((std::vector<std::string>{"Error: The log file could not be written (" + failing.reason +
+                                                "): records go to the error output from now on.",
+                                            "Warning: clear the screen \\x1b[2J", "Error: two\\x0alines",
+                                            "Warning: from another thread: fdp.\\u202eexe"}),
+                  targets.errorOutputRecords());
+    }
+}
+
+// The toolkit's clean-up makes no target active before it deletes the file's: a complaint of the
+// stream as it closes went to one made on demand, and was lost.
+TEST(RunLog, AStreamThatCannotBeClosedSaysSoOnTheErrorOutput)
+{
+    LogTargets targets;
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    wxLog* const errorOutputTarget = wxLog::GetActiveTarget();
+    std::make_unique<LogToStream>(new StreamThatCannotClose).release();
+    wxLogWarning("%s", "into the stream");
+
+    delete wxLog::SetActiveTarget(nullptr);
+
+    EXPECT_EQ(errorOutputTarget, wxLog::GetActiveTarget());
+    EXPECT_EQ((std::vector<std::string>{"Error: The log file could not be written (the stream cannot close): records "
+                                        "go to the error output from now on."}),
+              targets.errorOutputRecords());
+}
+
+// The target beneath the file's writes to the error output, read in a terminal or a session log:
+// texts from links and servers reach it as they reach the file, escaped.
+TEST(LogToErrorOutput, ControlCharactersInARecordAreEscaped)
+{
+    const std::vector<std::pair<wxString, std::string>> cases = {
+        {"escape \x1b]0;title\x07 and \x1b[31mred", "Warning: escape \\x1b]0;title\\x07 and \\x1b[31mred"},
+        {wxString::FromUTF8("server evil.example\xE2\x80\xAE"
+                            "lpmaxe.doog"),
+         "Warning: server evil.example\\u202elpmaxe.doog"},
+        {"api=x\n12:00:00: Error: forged", "Warning: api=x\\x0a12:00:00: Error: forged"},
+        {"closing line breaks\r\n\n", "Warning: closing line breaks"},
+    };
+    LogTargets targets;
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    std::vector<std::string> expected;
+    for (const auto& [text, record] : cases) {
+        wxLogWarning("%s", text);
+        expected.push_back(record);
+    }
+    EXPECT_EQ(expected, targets.errorOutputRecords());
 }
 
 TEST_F(LogFile, LineFormatAndTags)

@@ -96,8 +96,9 @@ TEST_F(PrivateFilesTest, LogFileIsCreatedForTheUserAlone)
     std::ofstream(existing) << "an earlier run";
     MakeShared(existing, SHARED_FILE);
     for (const fs::path& path : {fresh, existing}) {
-        auto stream = PrivateFiles::OpenForWriting(wxString::FromUTF8(path.string()));
-        ASSERT_TRUE(stream->IsOk()) << path;
+        wxString reason;
+        auto stream = PrivateFiles::OpenForWriting(wxString::FromUTF8(path.string()), reason);
+        ASSERT_TRUE(stream && stream->IsOk()) << path << ": " << reason;
         stream->Write("line\n", 5);
         stream->Close();
         EXPECT_EQ(OWNER_ONLY_FILE, ModeOf(path)) << path;

@@ -1,0 +1,90 @@
+#include "ClientOnScreen.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vantorel::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const WINDOW_TITLE = "Vantorel Vaduru";
+// Long enough for a loaded machine; a client that waits for a click never gets there.
+constexpr auto SHOWS_WITHIN = 60s;
+// Once its window has gone the client ends within 2 s (the HTTP library's shutdown limit); the
+// rest is room for a loaded machine.
+constexpr auto ENDS_WITHIN = 15s;
+
+}  // namespace
+
+ClientOnScreen::ClientOnScreen(const std::string& home, const XvfbServer& xserver)
+    : m_display(xserver.display()),
+      m_program(
+          ClientProgram::Options{{},
+                                 {{"HOME", home}, {"DISPLAY", xserver.display()}, {"XDG_RUNTIME_DIR", std::nullopt}},
+                                 {}})
+{
+}
+
+std::optional<unsigned long> ClientOnScreen::waitForWindow()
+{
+    const auto deadline = std::chrono::steady_clock::now() + SHOWS_WITHIN;
+    while (!m_program.waitFor(20ms) && std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<unsigned long> window = look(0)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ClientOnScreen::close(unsigned long window)
+{
+    m_display.requestClose(window);
+    const auto deadline = std::chrono::steady_clock::now() + ENDS_WITHIN;
+    std::optional<int> status;
+    while (!(status = m_program.waitFor(20ms)) && std::chrono::steady_clock::now() < deadline) {
+        look(window);
+    }
+    return status;
+}
+
+bool ClientOnScreen::waitForErrorOutput(const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + SHOWS_WITHIN;
+    while (m_program.errorOutput().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline || m_program.waitFor(20ms)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ClientOnScreen::report()
+{
+    const std::optional<int> status = m_program.waitFor(0ms);
+    std::string text = status ? "it ended with status " + std::to_string(*status) : "it still runs";
+    text += "; other windows:";
+    for (const std::string& name : m_otherWindows) {
+        text += " \"" + name + "\"";
+    }
+    return text + "; its error output:\n" + m_program.errorOutput();
+}
+
+std::optional<unsigned long> ClientOnScreen::look(unsigned long known)
+{
+    std::optional<unsigned long> window;
+    for (const XDisplay::Window& shown : m_display.mappedWindows()) {
+        if (shown.id == known) {
+            continue;
+        }
+        if (known == 0 && shown.name == WINDOW_TITLE) {
+            window = shown.id;
+        } else if (std::find(m_otherWindows.begin(), m_otherWindows.end(), shown.name) == m_otherWindows.end()) {
+            m_otherWindows.push_back(shown.name);
+        }
+    }
+    return window;
+}
+
+}  // namespace vantorel::testing

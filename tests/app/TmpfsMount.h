@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TemporaryDirectory.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vantorel::testing {
+
+// A small tmpfs of a test's own, for a full disk that no other program shares; unmounted when the
+// test lets it go. Mounting needs root.
+class TmpfsMount {
+public:
+    // size as mount takes it, such as "512k".
+    explicit TmpfsMount(const std::string& size);
+    ~TmpfsMount();
+
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    // 0 once mounted; the mount's errno otherwise.
+    int mountError() const { return m_mountError; }
+    const std::filesystem::path& path() const { return m_point.path(); }
+    // Takes every byte that is left with a file that grows until the file system refuses more;
+    // false when it stopped for another reason.
+    bool fill() const;
+
+private:
+    TemporaryDirectory m_point{"tmpfs-"};
+    int m_mountError = 0;
+};
+
+}  // namespace vantorel::testing
