@@ -23,6 +23,16 @@ std::optional<std::string> Home()
     return home != nullptr ? std::optional<std::string>(home) : std::nullopt;
 }
 
+// HOME as a case gives it, or unset; the environment brings the earlier value back.
+void SetHome(ScopedEnvironment& environment, const std::optional<std::string>& home)
+{
+    if (home) {
+        environment.set("HOME", *home);
+    } else {
+        environment.unset("HOME");
+    }
+}
+
 TEST(HomeDirectory, RelativeHomeIsTakenFromTheWorkingDirectory)
 {
     const std::string workingDirectory = std::filesystem::current_path().string();
@@ -37,11 +47,7 @@ TEST(HomeDirectory, RelativeHomeIsTakenFromTheWorkingDirectory)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.home.value_or("(unset)"));
         ScopedEnvironment environment;
-        if (c.home) {
-            environment.set("HOME", *c.home);
-        } else {
-            environment.unset("HOME");
-        }
+        SetHome(environment, c.home);
         std::string error;
         EXPECT_TRUE(HomeDirectory::MakeAbsolute(error)) << error;
         EXPECT_EQ(c.made, Home());
@@ -69,11 +75,7 @@ TEST(HomeDirectory, RootMayUseNoOtherUsersHome)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.home.value_or("(unset)"));
         ScopedEnvironment environment;
-        if (c.home) {
-            environment.set("HOME", *c.home);
-        } else {
-            environment.unset("HOME");
-        }
+        SetHome(environment, c.home);
         std::string error;
         EXPECT_EQ(c.mayBeUsed, HomeDirectory::MayBeUsed(error)) << error;
         if (!c.mayBeUsed) {
