@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,9 @@ std::vector<std::string> Environment(const std::map<std::string, std::optional<s
     return entries;
 }
 
-// The program, and the token library it loads at start, where every user can reach them: the
-// checkout may lie in a directory that only root can enter (/root, a mktemp -d folder).
+// The program and what it reads at start (the token library, the sanitizers' suppression files),
+// copied where every user can reach them: the checkout may lie in a directory that only root can
+// enter (/root, a mktemp -d folder).
 class ReachableCopy {
 public:
     ReachableCopy()
@@ -52,7 +54,12 @@ public:
         fs::permissions(m_directory.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                 fs::perms::others_read | fs::perms::others_exec);
         fs::copy_file(VANTOREL_SIGNER_PATH, program());
-        fs::copy_file(VOKT_STANDIN_PATH, tokenLibrary());
+        m_environment["VOKT_LIBRARY"] = copy(VOKT_STANDIN_PATH, "libvokt.so");
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* options = std::getenv(name)) {
+                m_environment[name] = withCopiedSuppressions(options, name);
+            }
+        }
     }
 
     static const ReachableCopy& Get()
@@ -62,10 +69,32 @@ public:
     }
 
     std::string program() const { return (m_directory.path() / "vantorel-signer").string(); }
-    std::string tokenLibrary() const { return (m_directory.path() / "libvokt.so").string(); }
+    // The environment that names the copies.
+    const std::map<std::string, std::string>& environment() const { return m_environment; }
 
 private:
+    std::string copy(const std::string& file, const std::string& name) const
+    {
+        const std::filesystem::path copied = m_directory.path() / name;
+        std::filesystem::copy_file(file, copied);
+        return copied.string();
+    }
+
+    // Sanitizer options ("a=1:suppressions=/path:b=2") with the suppression file's copy.
+    std::string withCopiedSuppressions(const std::string& options, const std::string& name) const
+    {
+        const std::string key = "suppressions=";
+        const size_t at = options.find(key);
+        if (at == std::string::npos) {
+            return options;
+        }
+        const size_t from = at + key.size();
+        const size_t to = std::min(options.find(':', from), options.size());
+        return options.substr(0, from) + copy(options.substr(from, to - from), name + ".supp") + options.substr(to);
+    }
+
     TemporaryDirectory m_directory{"client-program"};
+    std::map<std::string, std::string> m_environment;
 };
 
 // Writes why a call of the child failed, and ends it. Only async-signal-safe calls: other threads
@@ -106,7 +135,7 @@ ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
     std::string program = VANTOREL_SIGNER_PATH;
     if (user) {
         program = ReachableCopy::Get().program();
-        changes.emplace("VOKT_LIBRARY", ReachableCopy::Get().tokenLibrary());
+        changes.insert(ReachableCopy::Get().environment().begin(), ReachableCopy::Get().environment().end());
     }
     std::vector<std::string> arguments = options.arguments;
     arguments.insert(arguments.begin(), program);

@@ -23,9 +23,9 @@ public:
     };
 
     // A user runs it as that user, with the group of the same number and no others (only root
-    // may), from a copy that user can reach, with the token library it loads at start copied
-    // beside it; none: as this process's user. A child that cannot become the program ends with
-    // 127 and says on its error output which call failed, and why.
+    // may), from a copy that user can reach, with what it reads at start (the token library,
+    // sanitizer suppressions) copied beside it; none: as this process's user. A child that cannot become the program
+    // ends with 127 and says on its error output which call failed, and why.
     explicit ClientProgram(const Options& options, std::optional<uid_t> user = std::nullopt);
     ~ClientProgram();
 
