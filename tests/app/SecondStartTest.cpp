@@ -339,6 +339,20 @@ bool ServiceSaw(const StandinOrchestrator& service, const std::string& token)
                        [&token](const auto& request) { return request.target.find(token) != std::string::npos; });
 }
 
+// Whether the service saw a request of the session within a minute (a run's first request comes
+// within seconds; this is a hang guard).
+bool ServiceSees(const StandinOrchestrator& service, const std::string& token)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!ServiceSaw(service, token)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 // Several starts wait for a closing client; once it has ended, the one that takes its place runs
 // its own link, and the links of the others find that run in progress. It once published its
 // socket before it took its own link, and a waiting start's link took the run.
@@ -386,11 +400,7 @@ TEST(StartsAfterAClosingClient, TheStartThatTakesItsPlaceRunsItsOwnLink)
                 << starts[start]->errorOutput();
         }
     }
-    const auto runDeadline = std::chrono::steady_clock::now() + 60s;
-    while (!ServiceSaw(service, tokens[client]) && std::chrono::steady_clock::now() < runDeadline) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(ServiceSaw(service, tokens[client])) << "the link of the start that took over did not run";
+    EXPECT_TRUE(ServiceSees(service, tokens[client])) << "the link of the start that took over did not run";
     for (size_t start = 0; start < tokens.size(); ++start) {
         if (start != client) {
             EXPECT_FALSE(ServiceSaw(service, tokens[start])) << "the link of start " << start << " ran";
@@ -497,11 +507,7 @@ TEST(StartsWithASecondLinkToTheLockFile, HandTheirLinkToTheRunningClient)
     const auto session = service.createSession(std::string(), 1000000);
     ClientProgram later(OptionsFor(home.path(), runtime.path().string(), {session.launchUrl}));
     EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!ServiceSaw(service, session.token) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(ServiceSaw(service, session.token)) << "the running client did not run the link";
+    EXPECT_TRUE(ServiceSees(service, session.token)) << "the running client did not run the link";
 }
 
 // The user's starts (a second uid here, whose HOME and runtime directory are its own) and starts
