@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     // The launch link is a credential: it leaves the visible command line before anything else.
     CommandLine::HideArguments(argc, argv);
     std::string error;
-    if (!HomeDirectory::MakeAbsolute(error) || !HomeDirectory::MayBeUsed(error)) {
+    if (!HomeDirectory::MakeAbsolute(error) || !HomeDirectory::FallBackToTheUsersOwn(error) ||
+        !HomeDirectory::MayBeUsed(error)) {
         std::cerr << "Vantorel Vaduru did not start: " << error << "." << std::endl;
         return EXIT_FAILURE;
     }

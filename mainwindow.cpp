@@ -270,7 +270,8 @@ void CMainWindow::OnPreferencesClick(wxCommandEvent&)
     }
     m_serverUrl = url;
     m_serverConfigured = true;
-    ServerUrlSetting::Write(dialog.GetValue());
+    wxString ignored;
+    ServerUrlSetting::Write(dialog.GetValue(), ignored);
     ApplyServerRule();
     // A running run keeps the base URL it started with; the next run starts from the new one.
     if (!m_launchGate->IsRunInProgress()) {

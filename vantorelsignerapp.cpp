@@ -1,11 +1,11 @@
 #include "vantorelsignerapp.h"
 
+#include "DataDirectory.h"
 #include "HtmlText.h"
 #include "LaunchGate.h"
 #include "LaunchMessage.h"
 #include "LaunchUrl.h"
 #include "LogFileName.h"
-#include "PrivateFiles.h"
 #include "RunLog.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
@@ -16,7 +16,6 @@
 #include "mainwindow.h"
 
 #include <wx/datetime.h>
-#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -119,10 +118,17 @@ void VantorelVaduru::log(int level, const char* format, ...)
 bool VantorelVaduru::OnInit()
 {
     SetAppName(APP_NAME);
-    const wxString dataDirectory = wxStandardPaths::Get().GetUserDataDir();
-    if (!CreateDataDirectory(dataDirectory)) {
+    // The directory the toolkit names, which its settings file lies in too.
+    const DataDirectory dataDirectory = DataDirectory::Open(ToUtf8(wxStandardPaths::Get().GetUserDataDir()));
+    if (dataDirectory.GetState() == DataDirectory::State::Missing) {
         wxLogError("Failed to create data directory!");
         return false;
+    }
+    if (dataDirectory.GetState() == DataDirectory::State::Refused) {
+        std::cerr << APP_NAME << " did not start: " << dataDirectory.Problem() << ". It writes nothing there."
+                  << std::endl;
+        m_handOverStatus = EXIT_FAILURE;
+        return true;
     }
     // From here on no record waits for a click: the claim's warnings, and those of a log file
     // that cannot be opened, go to the error output.
@@ -190,10 +196,10 @@ bool VantorelVaduru::PostLaunchUrl(const wxString& url, LaunchVerdict verdict)
     return true;
 }
 
-void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window, const wxString& dataDirectory)
+void VantorelVaduru::ListenForLaunchUrls(CMainWindow& window, const DataDirectory& dataDirectory)
 {
     std::shared_ptr<LaunchGate> gate = window.GetLaunchGate();
-    const std::string socketDirectory = RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), ToUtf8(dataDirectory));
+    const std::string socketDirectory = RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), dataDirectory);
     wxString unreachable;
     switch (m_singleInstance->ListenForLaunchUrls(
         socketDirectory, [this, gate](const std::string& link) { return AnswerLink(gate, link); })) {
@@ -262,21 +268,15 @@ bool VantorelVaduru::OnCmdLineParsed(wxCmdLineParser&)
     return true;
 }
 
-bool VantorelVaduru::CreateDataDirectory(const wxString& directory)
-{
-    // The log files may hold details of the user's signing runs: owner only.
-    return PrivateFiles::PrepareDirectory(directory);
-}
-
-void VantorelVaduru::OpenLogFile(const wxString& directory)
+void VantorelVaduru::OpenLogFile(const DataDirectory& directory)
 {
     const wxString date = wxDateTime::Now().Format("%Y-%m-%d");
-    RunLog::OpenFile(LogFileName::Choose(directory, date));
+    RunLog::OpenFile(directory, LogFileName::Choose(directory, date));
 }
 
-bool VantorelVaduru::BecomeSingleInstance(const wxString& dataDirectory)
+bool VantorelVaduru::BecomeSingleInstance(const DataDirectory& dataDirectory)
 {
-    m_singleInstance = std::make_unique<SingleInstance>(ToUtf8(dataDirectory));
+    m_singleInstance = std::make_unique<SingleInstance>(dataDirectory);
     const wxString url = argc > 1 ? argv[1] : wxString();
     std::string error;
     const SingleInstance::Claim claim = m_singleInstance->ClaimOrHandOver(ToUtf8(url), error);

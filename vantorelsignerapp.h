@@ -13,6 +13,7 @@
 #include <string>
 
 class CMainWindow;
+class DataDirectory;
 class SingleInstance;
 
 // The application object: start-up, the run's log file, the token layer's log sink and the
@@ -49,15 +50,14 @@ public:
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
 private:
-    bool CreateDataDirectory(const wxString& directory);
     // Makes the run's log file the log target above the error output, which keeps the records
     // when the file cannot be opened; the toolkit's clean-up closes it at exit.
-    void OpenLogFile(const wxString& directory);
+    void OpenLogFile(const DataDirectory& directory);
     // True when this process should go on as the user's client; false after handing the URL to
     // the running client, or failing to (m_handOverStatus holds the exit status then).
-    bool BecomeSingleInstance(const wxString& dataDirectory);
+    bool BecomeSingleInstance(const DataDirectory& dataDirectory);
     // Takes links from later starts for the window; says in its pane when none can come.
-    void ListenForLaunchUrls(CMainWindow& window, const wxString& dataDirectory);
+    void ListenForLaunchUrls(CMainWindow& window, const DataDirectory& dataDirectory);
 
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::optional<int> m_handOverStatus;

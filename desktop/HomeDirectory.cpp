@@ -1,5 +1,7 @@
 #include "HomeDirectory.h"
 
+#include "UserName.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,15 +14,10 @@
 
 namespace {
 
-std::string UserName(uid_t user)
+// As the toolkit converts it: in the locale of the process.
+bool IsConvertible(const char* text)
 {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-        return found->pw_name;
-    }
-    return "the user with uid " + std::to_string(user);
+    return std::mbstowcs(nullptr, text, 0) != static_cast<std::size_t>(-1);
 }
 
 }  // namespace
@@ -40,6 +37,27 @@ bool HomeDirectory::MakeAbsolute(std::string& error)
     const std::string absolute = std::string(workingDirectory.get()) + "/" + home;
     if (::setenv("HOME", absolute.c_str(), 1) != 0) {
         error = "HOME cannot be set to " + absolute + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool HomeDirectory::FallBackToTheUsersOwn(std::string& error)
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0' && IsConvertible(home)) {
+        return true;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        error = "HOME is unset or cannot be used, and the user database names no home of " + UserName(::geteuid());
+        return false;
+    }
+    if (::setenv("HOME", found->pw_dir, 1) != 0) {
+        error = std::string("HOME cannot be set to ") + found->pw_dir + " (" + std::strerror(errno) + ")";
         return false;
     }
     return true;

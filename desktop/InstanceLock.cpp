@@ -1,5 +1,6 @@
 #include "InstanceLock.h"
 
+#include "DataDirectory.h"
 #include "LaunchMessage.h"
 
 #include <wx/log.h>
@@ -211,12 +212,14 @@ UniqueFd ReplaceLockFile(int directory, const std::string& path, std::string& pr
 
 }  // namespace
 
-InstanceLock::InstanceLock(const std::string& dataDirectory)
-    : m_path(dataDirectory + "/" + LOCK_NAME),
-      m_directory(::open(dataDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+InstanceLock::InstanceLock(const DataDirectory& dataDirectory)
+    : m_path(dataDirectory.PathOf(LOCK_NAME)),
+      m_directory(dataDirectory.IsOpen() ? ::fcntl(dataDirectory.Descriptor(), F_DUPFD_CLOEXEC, 0) : -1)
 {
     if (!m_directory) {
-        m_problem = "the data directory " + dataDirectory + " cannot be opened (" + std::strerror(errno) + ")";
+        m_problem = dataDirectory.IsOpen() ? "the data directory " + dataDirectory.Path() + " cannot be opened (" +
+                                                 std::strerror(errno) + ")"
+                                           : dataDirectory.Problem();
         return;
     }
     Open();

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class DataDirectory;
+
 // What makes one process the user's only client: an exclusive lock on a file in the private data
 // directory, which every start finds whatever its environment. The holder writes into the same
 // file where it takes links, so that a start that cannot take the lock finds the holder's socket
@@ -25,8 +27,9 @@ public:
     // readable by others. Any other entry of that name is replaced by one, unless a process holds
     // its lock: a client of another user (an older version's, as root with the user's HOME) may
     // hold one, and a file of the user's own that a process holds is the running client's lock
-    // with more links, opened to read its record.
-    explicit InstanceLock(const std::string& dataDirectory);
+    // with more links, opened to read its record. The file is reached through the data
+    // directory's descriptor.
+    explicit InstanceLock(const DataDirectory& dataDirectory);
 
     // False when there is no lock file to lock: nothing can make this start the only client then.
     bool IsUsable() const { return static_cast<bool>(m_file); }

@@ -1,13 +1,13 @@
 #include "LogFileName.h"
 
-#include <wx/filefn.h>
-#include <wx/filename.h>
+#include "PrivateFiles.h"
+#include "Utf8Text.h"
 
-wxString LogFileName::Choose(const wxString& directory, const wxString& date)
+std::string LogFileName::Choose(const DataDirectory& directory, const wxString& date)
 {
-    wxString path = wxFileName(directory, wxString::Format("vantorel-signer-%s.log", date)).GetFullPath();
-    for (int number = 1; wxFileExists(path); ++number) {
-        path = wxFileName(directory, wxString::Format("vantorel-signer-%s-%d.log", date, number)).GetFullPath();
+    std::string name = ToUtf8(wxString::Format("vantorel-signer-%s.log", date));
+    for (int number = 1; PrivateFiles::IsTaken(directory, name); ++number) {
+        name = ToUtf8(wxString::Format("vantorel-signer-%s-%d.log", date, number));
     }
-    return path;
+    return name;
 }

@@ -2,8 +2,13 @@
 
 #include <wx/string.h>
 
-// Names the run's log file: "vantorel-signer-<date>.log", or with "-<n>" and the first free n.
+#include <string>
+
+class DataDirectory;
+
+// Names the run's log file in the data directory: "vantorel-signer-<date>.log", or with "-<n>" and
+// the first n whose name nothing has taken, not even a link that leads nowhere.
 class LogFileName {
 public:
-    static wxString Choose(const wxString& directory, const wxString& date);
+    static std::string Choose(const DataDirectory& directory, const wxString& date);
 };

@@ -1,6 +1,6 @@
 #include "RuntimeDirectory.h"
 
-#include "UniqueFd.h"
+#include "DataDirectory.h"
 #include "UnixSocket.h"
 
 #include <fcntl.h>
@@ -48,34 +48,59 @@ bool IsUsersOwnDirectory(const std::string& directory)
            S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The directory at name under parent (or a path, with AT_FDCWD): no link, the user's, and
+// private, which it is made when tighten says so. Checked through the descriptor that is
+// returned, so that no rename slips between the check and what is done with it.
+UniqueFd OpenPrivateAt(int parent, const std::string& name, bool tighten)
+{
+    UniqueFd handle(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!handle || ::fstat(handle.get(), &status) != 0) {
+        return UniqueFd();
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
+        errno = EPERM;
+        return UniqueFd();
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && (!tighten || ::fchmod(handle.get(), S_IRWXU) != 0)) {
+        errno = tighten ? errno : EPERM;
+        return UniqueFd();
+    }
+    return handle;
+}
+
+bool MakePrivateAt(int parent, const std::string& name)
+{
+    if (::mkdirat(parent, name.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return static_cast<bool>(OpenPrivateAt(parent, name, true));
+}
+
 }  // namespace
 
-std::string RuntimeDirectory::Choose(const char* xdgRuntimeDir, const std::string& dataDirectory)
+std::string RuntimeDirectory::Choose(const char* xdgRuntimeDir, const DataDirectory& dataDirectory)
 {
     const std::string runtime = xdgRuntimeDir != nullptr ? xdgRuntimeDir : "";
     if (IsUsersOwnDirectory(runtime)) {
         const std::string directory = runtime + "/" + SUBDIRECTORY;
-        if (!SocketPath(directory, dataDirectory).empty() && MakePrivate(directory)) {
+        if (!SocketPath(directory, dataDirectory.Path()).empty() && MakePrivate(directory)) {
             return directory;
         }
     }
-    const std::string directory = dataDirectory + "/" + DATA_SUBDIRECTORY;
-    return MakePrivate(directory) ? directory : std::string();
+    // Made through the data directory's descriptor: whatever its path leads to now is not used.
+    return MakePrivateAt(dataDirectory.Descriptor(), DATA_SUBDIRECTORY) ? dataDirectory.PathOf(DATA_SUBDIRECTORY)
+                                                                        : std::string();
 }
 
 bool RuntimeDirectory::MakePrivate(const std::string& directory)
 {
-    if (::mkdir(directory.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
-        return false;
-    }
-    // Checked through a descriptor of the directory itself: a link put in its place is refused
-    // by O_NOFOLLOW, and no rename can slip between the check and the chmod.
-    const UniqueFd handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (!handle || ::fstat(handle.get(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
-        return false;
-    }
-    return (status.st_mode & (S_IRWXG | S_IRWXO)) == 0 || ::fchmod(handle.get(), S_IRWXU) == 0;
+    return MakePrivateAt(AT_FDCWD, directory);
+}
+
+UniqueFd RuntimeDirectory::OpenPrivate(const std::string& directory)
+{
+    return OpenPrivateAt(AT_FDCWD, directory, false);
 }
 
 std::string RuntimeDirectory::SocketPath(const std::string& directory, const std::string& dataDirectory)

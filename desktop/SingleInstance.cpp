@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "DataDirectory.h"
 #include "LaunchMessage.h"
 #include "LaunchMessageReader.h"
 #include "RuntimeDirectory.h"
@@ -25,7 +26,8 @@ constexpr std::chrono::milliseconds PAUSE{50};
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& dataDirectory) : m_dataDirectory(dataDirectory), m_lock(dataDirectory)
+SingleInstance::SingleInstance(const DataDirectory& dataDirectory)
+    : m_dataDirectory(dataDirectory.Path()), m_lock(dataDirectory)
 {
 }
 
@@ -34,7 +36,7 @@ SingleInstance::~SingleInstance()
     if (m_listener) {
         m_listener.reset();
         // Removed before the lock goes with the process: the next client binds the name anew.
-        ::unlink(m_socketPath.c_str());
+        ::unlinkat(m_socketDirectory.get(), m_socketName.c_str(), 0);
     }
 }
 
@@ -187,11 +189,16 @@ SingleInstance::Listening SingleInstance::ListenForLaunchUrls(const std::string&
         return NotListening(Listening::PathTooLong, wxString::Format("the path of the socket in %s is too long",
                                                                      wxString::FromUTF8(socketDirectory)));
     }
-    UniqueFd socket = UnixSocket::Listen(path);
+    // Bound, and removed at the end, through the directory as it is checked now.
+    UniqueFd directory = RuntimeDirectory::OpenPrivate(socketDirectory);
+    const std::string name = path.substr(socketDirectory.size() + 1);
+    UniqueFd socket = directory ? UnixSocket::Listen(directory.get(), name) : UniqueFd();
     if (!socket) {
         return NotListening(Listening::Failed, wxString::Format("%s on %s", std::strerror(errno), path));
     }
     m_listener = std::make_unique<LaunchUrlListener>(std::move(socket), std::move(handler));
+    m_socketDirectory = std::move(directory);
+    m_socketName = name;
     m_socketPath = path;
     if (!m_lock.Publish(path)) {
         wxLogWarning("Cannot record where links reach this client: %s", std::strerror(errno));

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class DataDirectory;
+
 // One client per user: the first start takes the lock in the private data directory and listens
 // on a Unix socket in a private directory; a later start hands its launch link over that socket
 // and ends, whatever its own environment.
@@ -41,7 +43,8 @@ public:
     static constexpr std::chrono::seconds ANSWER_TIMEOUT =
         LaunchUrlListener::MAX_ANSWER_DELAY + std::chrono::seconds(7);
 
-    explicit SingleInstance(const std::string& dataDirectory);
+    // The lock goes into the data directory through its descriptor.
+    explicit SingleInstance(const DataDirectory& dataDirectory);
     ~SingleInstance();
 
     SingleInstance(const SingleInstance&) = delete;
@@ -70,6 +73,9 @@ private:
 
     std::string m_dataDirectory;
     InstanceLock m_lock;
+    // Where later starts find the socket, and the directory and name it was bound through.
     std::string m_socketPath;
+    UniqueFd m_socketDirectory;
+    std::string m_socketName;
     std::unique_ptr<LaunchUrlListener> m_listener;
 };

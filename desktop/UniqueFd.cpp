@@ -26,3 +26,8 @@ void UniqueFd::reset(int fd)
     }
     m_fd = fd;
 }
+
+int UniqueFd::release()
+{
+    return std::exchange(m_fd, -1);
+}

@@ -14,6 +14,8 @@ public:
     int get() const { return m_fd; }
     explicit operator bool() const { return m_fd >= 0; }
     void reset(int fd = -1);
+    // Gives the descriptor up to the caller, who closes it.
+    int release();
 
 private:
     int m_fd = -1;

@@ -69,10 +69,10 @@ bool FitsAddress(const std::string& path)
            path.size() < sizeof(sockaddr_un::sun_path);
 }
 
-UniqueFd Listen(const std::string& path)
+UniqueFd Listen(int directory, const std::string& name)
 {
     sockaddr_un address;
-    if (!MakeAddress(path, address)) {
+    if (!MakeAddress("/proc/self/fd/" + std::to_string(directory) + "/" + name, address)) {
         return UniqueFd();
     }
     UniqueFd socket = NewSocket();
@@ -80,7 +80,7 @@ UniqueFd Listen(const std::string& path)
         return socket;
     }
     // A socket left by a client that died; the caller holds the lock, so no client listens on it.
-    ::unlink(path.c_str());
+    ::unlinkat(directory, name.c_str(), 0);
     if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(socket.get(), SOMAXCONN) != 0) {
         return UniqueFd();

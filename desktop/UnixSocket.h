@@ -20,8 +20,10 @@ enum class Wait { Ready, TimedOut, Stopped, Closed, Failed };
 // True when the path, with its terminating NUL, fits sun_path.
 bool FitsAddress(const std::string& path);
 
-// A listening socket on the path, after removing what stood there; invalid on failure (errno).
-UniqueFd Listen(const std::string& path);
+// A listening socket named name in the open directory, after removing what stood there; invalid
+// on failure (errno). It is bound through the descriptor: into the directory that was checked,
+// whatever the directory's path leads to now.
+UniqueFd Listen(int directory, const std::string& name);
 // A connected socket that never blocks, at once or not at all: invalid with errno ENOENT or
 // ECONNREFUSED while nobody listens there, EAGAIN while the listener's queue is full.
 UniqueFd Connect(const std::string& path);

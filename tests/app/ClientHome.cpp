@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -31,6 +32,16 @@ std::string LogTextOf(const std::filesystem::path& dataDirectory)
         }
     }
     return text;
+}
+
+std::string TodaysLogName(int laterRun)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return std::string("vantorel-signer-") + date + (laterRun > 0 ? "-" + std::to_string(laterRun) : "") + ".log";
 }
 
 std::optional<InstanceLock::Holder> ReadHolderRecord(const std::filesystem::path& dataDirectory)

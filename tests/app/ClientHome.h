@@ -30,6 +30,9 @@ private:
 // server URL there.
 void PrepareDataDirectory(const std::filesystem::path& dataDirectory, const std::string& serverUrl);
 std::string LogTextOf(const std::filesystem::path& dataDirectory);
+// The name a client started today gives its log file: that of the day's first run, or of the
+// given later one ("-1", "-2" and so on).
+std::string TodaysLogName(int laterRun = 0);
 
 // The record beside the lock in the data directory, read without changing anything there (an
 // InstanceLock would create or replace the lock file); none while there is no whole record.

@@ -18,8 +18,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,13 +28,13 @@
 namespace {
 
 using namespace std::chrono_literals;
-using vantorel::testing::ClientHome;
 using vantorel::testing::ClientOnScreen;
 using vantorel::testing::HandOverRaw;
 using vantorel::testing::Lines;
 using vantorel::testing::PrepareDataDirectory;
 using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::TmpfsMount;
+using vantorel::testing::TodaysLogName;
 using vantorel::testing::XvfbServer;
 
 // The answer of the client on the socket once it listens there, which it starts to do only after
@@ -47,16 +47,6 @@ std::string HandOverOnceListening(const std::string& socketPath, const std::stri
         std::this_thread::sleep_for(20ms);
     }
     return answer;
-}
-
-std::string Today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    return date;
 }
 
 // A disk that is full before the client starts. A file stream logs its own failure to the active
@@ -104,18 +94,29 @@ TEST(ClientLogFault, FullDiskLeavesTheClientRunningWithItsRecordsOnTheErrorOutpu
     EXPECT_EQ(std::vector<std::string>{}, client.otherWindows());
 }
 
-// A directory where the day's log file goes. The toolkit showed its failure to open the file in a
-// dialog before the main window, which waited for a click, and after the click no record went
-// anywhere.
+// A log file that cannot be made: a data directory on a file system with no file left to make.
+// The toolkit showed its failure to open the file in a dialog before the main window, which waited
+// for a click, and after the click no record went anywhere.
 TEST(ClientLogFault, LogFileThatCannotBeOpenedShowsNoDialog)
 {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system for HOME needs root";
+    }
+    // Its root, the data directory, the settings and the lock file of an earlier run: no more.
+    const TmpfsMount disk("512k", 4);
+    if (disk.mountError() == EPERM) {
+        GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
+    }
+    ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
     StandinOrchestrator service;
-    const ClientHome home(service.baseUrl());
-    const std::filesystem::path logFile = home.dataDirectory() / ("vantorel-signer-" + Today() + ".log");
-    std::filesystem::create_directory(logFile);
+    const std::filesystem::path dataDirectory = disk.path() / ".Vantorel Vaduru";
+    PrepareDataDirectory(dataDirectory, service.baseUrl());
+    std::ofstream(dataDirectory / "vantorel-signer.lock").close();
+    ASSERT_TRUE(std::filesystem::exists(dataDirectory / "vantorel-signer.lock"));
+    const std::filesystem::path logFile = dataDirectory / TodaysLogName();
     const XvfbServer xserver;
 
-    ClientOnScreen client(home.path(), xserver);
+    ClientOnScreen client(disk.path().string(), xserver);
     const std::optional<unsigned long> window = client.waitForWindow();
     ASSERT_TRUE(window) << "the client's window did not show: " << client.report();
     EXPECT_EQ(std::vector<std::string>{}, client.otherWindows());
@@ -123,8 +124,8 @@ TEST(ClientLogFault, LogFileThatCannotBeOpenedShowsNoDialog)
 
     const std::string errorOutput = client.program().errorOutput();
     EXPECT_NE(std::string::npos, errorOutput.find("Error: The log file " + logFile.string() +
-                                                  " cannot be opened (Is a directory): records go to the error "
-                                                  "output."))
+                                                  " cannot be opened (No space left on device): records go to the "
+                                                  "error output."))
         << errorOutput;
     EXPECT_NE(std::string::npos, errorOutput.find("Vantorel Vaduru V")) << errorOutput;
     EXPECT_EQ(std::vector<std::string>{}, client.otherWindows());

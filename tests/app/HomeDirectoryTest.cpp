@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/utils.h>
+
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +54,31 @@ TEST(HomeDirectory, RelativeHomeIsTakenFromTheWorkingDirectory)
         std::string error;
         EXPECT_TRUE(HomeDirectory::MakeAbsolute(error)) << error;
         EXPECT_EQ(c.made, Home());
+    }
+}
+
+// The toolkit takes HOME only where it can convert it (without a locale: ASCII alone), and the
+// home of the user that USER names otherwise: a start as root with HOME unset, empty or in other
+// bytes used another user's data directory. Such a HOME becomes the user's own.
+TEST(HomeDirectory, HomeThatTheToolkitCannotTakeBecomesTheUsersOwn)
+{
+    const std::string own = ::getpwuid(::geteuid())->pw_dir;
+    const struct {
+        std::optional<std::string> home;
+        std::string taken;
+    } cases[] = {
+        {std::nullopt, own}, {"", own}, {"/home/caf\xC3\xA9", own}, {"/home/\xFF", own}, {"/home/plain", "/home/plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.value_or("(unset)"));
+        ScopedEnvironment environment;
+        SetHome(environment, c.home);
+        environment.set("USER", "nobody");
+        environment.set("LOGNAME", "nobody");
+        std::string error;
+        EXPECT_TRUE(HomeDirectory::FallBackToTheUsersOwn(error)) << error;
+        EXPECT_EQ(std::optional<std::string>(c.taken), Home());
+        EXPECT_EQ(c.taken, std::string(wxGetHomeDir().fn_str()));
     }
 }
 

@@ -1,5 +1,6 @@
 // Links that later starts hand over while the window closes: a link answered "OK" has started its
 // run; a link answered anything else never runs.
+#include "DataDirectory.h"
 #include "mainwindow.h"
 
 #include "ClientWindow.h"
@@ -77,12 +78,17 @@ private:
     TemporaryDirectory m_data{"handover-data"};
     TemporaryDirectory m_sockets{"handover-sockets"};
     wxWeakRef<CMainWindow> m_window;
-    std::unique_ptr<SingleInstance> m_instance = std::make_unique<SingleInstance>(m_data.path().string());
+    std::unique_ptr<SingleInstance> m_instance =
+        std::make_unique<SingleInstance>(DataDirectory::Open(m_data.path().string()));
 };
 
 class LinkHandOverTest : public ::testing::Test {
 protected:
-    void SetUp() override { ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl())); }
+    void SetUp() override
+    {
+        wxString reason;
+        ASSERT_TRUE(ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()), reason)) << reason;
+    }
 
     std::string linkOf(const StandinSession& session) const
     {

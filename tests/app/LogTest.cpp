@@ -1,4 +1,5 @@
 // The run's log file: its name, its line format and what reaches it, without a display.
+#include "DataDirectory.h"
 #include "LogFile.h"
 #include "LogFileName.h"
 #include "LogToStream.h"
@@ -11,6 +12,8 @@
 
 #include <wx/log.h>
 #include <wx/wfstream.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -160,19 +163,45 @@ protected:
 TEST(LogFileName, ThreeStartsOnOneDayThenAFreedNumberIsReused)
 {
     TemporaryDirectory directory("app-log-names-");
-    const wxString dir = wxString::FromUTF8(directory.path().string());
+    const DataDirectory data = DataDirectory::Open(directory.path().string());
     std::vector<std::string> names;
     for (int start = 0; start < 3; ++start) {
-        const wxString path = LogFileName::Choose(dir, "2026-12-14");
-        names.push_back(std::filesystem::path(std::string(path.utf8_str())).filename());
-        Touch(std::string(path.utf8_str()));
+        const std::string name = LogFileName::Choose(data, "2026-12-14");
+        names.push_back(name);
+        Touch((directory.path() / name).string());
     }
     EXPECT_EQ((std::vector<std::string>{"vantorel-signer-2026-12-14.log", "vantorel-signer-2026-12-14-1.log",
                                         "vantorel-signer-2026-12-14-2.log"}),
               names);
     std::filesystem::remove(directory.path() / "vantorel-signer-2026-12-14-1.log");
-    EXPECT_EQ((directory.path() / "vantorel-signer-2026-12-14-1.log").string(),
-              std::string(LogFileName::Choose(dir, "2026-12-14").utf8_str()));
+    EXPECT_EQ("vantorel-signer-2026-12-14-1.log", LogFileName::Choose(data, "2026-12-14"));
+}
+
+// A name that anything has is taken: a dangling link was once taken as free, and the file was
+// created where it led.
+TEST(LogFileName, ANameThatAnythingHasIsTaken)
+{
+    const TemporaryDirectory directory("app-log-names-");
+    const std::filesystem::path elsewhere = directory.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>> entries = {
+        {"a link that leads nowhere",
+         [&elsewhere](const std::filesystem::path& at) { std::filesystem::create_symlink(elsewhere / "gone", at); }},
+        {"a link to a device",
+         [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/null", at); }},
+        {"a link to a directory",
+         [&elsewhere](const std::filesystem::path& at) { std::filesystem::create_directory_symlink(elsewhere, at); }},
+        {"a directory", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }},
+        {"a FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(0, ::mkfifo(at.c_str(), 0600)); }},
+    };
+    for (const auto& [what, make] : entries) {
+        SCOPED_TRACE(what);
+        const TemporaryDirectory home("app-log-names-");
+        const DataDirectory data = DataDirectory::Open(home.path().string());
+        make(home.path() / "vantorel-signer-2026-12-14.log");
+        EXPECT_EQ("vantorel-signer-2026-12-14-1.log", LogFileName::Choose(data, "2026-12-14"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST(LogToStream, MillisecondColumnWrapsLikeUnsigned32Bit)
@@ -231,7 +260,7 @@ TEST(RunLog, TheErrorOutputTakesOverWhenTheFileCloses)
     RunLog::ToErrorOutput(targets.errorOutput.get());
     EXPECT_EQ(std::vector<std::string>{"before the file"}, targets.toolkitSeen.shown);
     EXPECT_TRUE(targets.toolkitSeen.deleted);
-    ASSERT_TRUE(RunLog::OpenFile(wxString::FromUTF8(path)));
+    ASSERT_TRUE(RunLog::OpenFile(DataDirectory::Open(directory.path().string()), "run.log"));
     wxLogWarning("%s", "on the window's thread");
     std::thread([] { wxLogWarning("%s", "on another thread"); }).join();
     // As the client's exit does once the threads that log have ended.
@@ -260,7 +289,7 @@ TEST(RunLog, AFileThatCannotBeOpenedLeavesEveryRecordOnTheErrorOutput)
     wxLogWarning("%s", "before the file");
 
     RunLog::ToErrorOutput(targets.errorOutput.get());
-    EXPECT_FALSE(RunLog::OpenFile(wxString::FromUTF8(path.string())));
+    EXPECT_FALSE(RunLog::OpenFile(DataDirectory::Open(directory.path().string()), "run.log"));
     wxLogWarning("%s", "on the window's thread");
     std::thread([] { wxLogWarning("%s", "on another thread"); }).join();
     wxLog::FlushActive();

@@ -10,11 +10,14 @@
 #include "SoftHsmToken.h"
 #include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
+#include "TmpfsMount.h"
 #include "Utf8Text.h"
 #include "vantorelsignerapp.h"
 #include "workerthread.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "api/ApiConfiguration.h"
 
@@ -28,7 +31,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +51,7 @@ using vantorel::testing::ScriptedResponse;
 using vantorel::testing::SoftHsmToken;
 using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::StandinSession;
+using vantorel::testing::TmpfsMount;
 
 const char* const SESSIONS = "/api/v1/signature-sessions/";
 
@@ -80,7 +88,8 @@ protected:
     void SetUp() override
     {
         m_token.generateEcKey("vantorel");
-        ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()));
+        wxString reason;
+        ASSERT_TRUE(ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()), reason)) << reason;
         m_window = NewClientWindow();
         m_window->Show();
         PumpPending();
@@ -609,7 +618,8 @@ TEST(MainWindowStoredServer, IsCheckedAtStart)
         {"http://127.0.0.1:1", true},           {"https://orchestrator.example", true}};
     for (const auto& [stored, usable] : cases) {
         SCOPED_TRACE(stored);
-        ServerUrlSetting::Write(stored);
+        wxString reason;
+        ASSERT_TRUE(ServerUrlSetting::Write(stored, reason)) << reason;
         DialogResponder dialogs;
         wxWeakRef<CMainWindow> window = NewClientWindow();
         PumpPending();

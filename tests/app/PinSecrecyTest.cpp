@@ -95,7 +95,8 @@ protected:
     void SetUp() override
     {
         m_token.generateEcKey("vantorel");
-        ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()));
+        wxString reason;
+        ASSERT_TRUE(ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()), reason)) << reason;
         m_window = NewClientWindow();
         m_window->Show();
         // The window loads the token library once it is on screen.

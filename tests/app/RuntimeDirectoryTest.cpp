@@ -1,3 +1,4 @@
+#include "DataDirectory.h"
 #include "LaunchMessage.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
@@ -48,7 +49,7 @@ protected:
 
     std::string choose(const char* xdgRuntimeDir) const
     {
-        return RuntimeDirectory::Choose(xdgRuntimeDir, m_data.path().string());
+        return RuntimeDirectory::Choose(xdgRuntimeDir, DataDirectory::Open(m_data.path().string()));
     }
 
     TemporaryDirectory m_data{"rt-data"};
@@ -180,7 +181,7 @@ TEST_F(RuntimeDirectoryChoice, LongRuntimeDirectoryStillGivesASocketFileInAPriva
     const std::string longRuntime = DirectoryOfLength(m_runtime.path(), 200).string();
     const std::string directory = choose(longRuntime.c_str());
     ASSERT_EQ(fallback(), directory);
-    SingleInstance instance(m_data.path().string());
+    SingleInstance instance(DataDirectory::Open(m_data.path().string()));
     std::string error;
     ASSERT_EQ(SingleInstance::Claim::Client, instance.ClaimOrHandOver(std::string(), error));
     ASSERT_EQ(SingleInstance::Listening::Started, instance.ListenForLaunchUrls(directory, [](const std::string&) {
@@ -190,14 +191,17 @@ TEST_F(RuntimeDirectoryChoice, LongRuntimeDirectoryStillGivesASocketFileInAPriva
     const std::string socket = RuntimeDirectory::SocketPath(directory, m_data.path().string());
     EXPECT_TRUE(S_ISSOCK(ModeOf(socket)));
     EXPECT_EQ(S_IFDIR | S_IRWXU, ModeOf(directory));
-    // The kernel's list of Unix sockets shows abstract names with a leading '@'.
+    // The kernel's list of Unix sockets shows abstract names with a leading '@'; the socket is
+    // bound by a path through its directory's descriptor, and shows with its name.
+    const std::string name = fs::path(socket).filename().string();
     bool listed = false;
     std::ifstream sockets("/proc/net/unix");
     for (std::string line; std::getline(sockets, line);) {
         if (line.find(m_runtime.path().string()) != std::string::npos ||
-            line.find(m_data.path().string()) != std::string::npos) {
+            line.find(m_data.path().string()) != std::string::npos || line.find(name) != std::string::npos) {
             EXPECT_EQ(std::string::npos, line.find('@')) << "abstract socket: " << line;
-            listed = listed || line.find(socket) != std::string::npos;
+            listed =
+                listed || (line.find(name) != std::string::npos && line.find(" /proc/self/fd/") != std::string::npos);
         }
     }
     EXPECT_TRUE(listed);
@@ -208,18 +212,18 @@ TEST_F(RuntimeDirectoryChoice, LongRuntimeDirectoryStillGivesASocketFileInAPriva
 TEST_F(RuntimeDirectoryChoice, DataDirectoryTooDeepForASocketKeepsTheLockAndBindsNothing)
 {
     const std::string deepData = DirectoryOfLength(m_data.path(), 150).string();
-    const std::string directory = RuntimeDirectory::Choose(nullptr, deepData);
+    const std::string directory = RuntimeDirectory::Choose(nullptr, DataDirectory::Open(deepData));
     ASSERT_EQ(deepData + "/run", directory);
     EXPECT_TRUE(RuntimeDirectory::SocketPath(directory, deepData).empty());
 
-    SingleInstance running(deepData);
+    SingleInstance running(DataDirectory::Open(deepData));
     std::string error;
     ASSERT_EQ(SingleInstance::Claim::Client, running.ClaimOrHandOver(std::string(), error));
     EXPECT_EQ(SingleInstance::Listening::PathTooLong, running.ListenForLaunchUrls(directory, [](const std::string&) {
         return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
     }));
 
-    SingleInstance later(deepData);
+    SingleInstance later(DataDirectory::Open(deepData));
     EXPECT_EQ(SingleInstance::Claim::Unreachable, later.ClaimOrHandOver("vantorel-signer://sign?token=a&jwt=b", error));
     EXPECT_TRUE(fs::is_empty(directory)) << "nothing is bound in the directory";
 }

@@ -3,12 +3,13 @@
 // its command line meanwhile.
 #include "ClientHome.h"
 #include "ClientProgram.h"
+#include "DataDirectory.h"
 #include "InstanceLock.h"
 #include "LaunchMessage.h"
-#include "PrivateFiles.h"
 #include "RuntimeDirectory.h"
 #include "SingleInstance.h"
 #include "SingleInstancePrinter.h"
+#include "UniqueFd.h"
 #include "UnixSocket.h"
 #include "Utf8Text.h"
 
@@ -20,14 +21,17 @@
 #include <wx/stdpaths.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,6 +53,7 @@ using vantorel::testing::PrepareDataDirectory;
 using vantorel::testing::ReadHolderRecord;
 using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::TemporaryDirectory;
+using vantorel::testing::TodaysLogName;
 
 const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
 const std::string LINK = "vantorel-signer://sign?token=tok-2&jwt=" + JWT;
@@ -80,7 +85,7 @@ private:
     TemporaryDirectory m_directory{"second-start"};
 };
 
-std::string DataDirectory()
+std::string DataDirectoryPath()
 {
     return ToUtf8(wxStandardPaths::Get().GetUserDataDir());
 }
@@ -90,8 +95,8 @@ class SecondStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrivateFiles::PrepareDirectory(wxString::FromUTF8(DataDirectory())));
-        m_running = std::make_unique<SingleInstance>(DataDirectory());
+        ASSERT_TRUE(DataDirectory::Open(DataDirectoryPath()).IsOpen());
+        m_running = std::make_unique<SingleInstance>(DataDirectory::Open(DataDirectoryPath()));
         std::string error;
         ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error)) << error;
     }
@@ -100,7 +105,8 @@ protected:
     // in this test's environment would.
     void listen(const std::string& line)
     {
-        listenIn(RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), DataDirectory()), line);
+        listenIn(RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), DataDirectory::Open(DataDirectoryPath())),
+                 line);
     }
 
     void listenIn(const std::string& socketDirectory, const std::string& line)
@@ -171,13 +177,13 @@ TEST_F(SecondStart, TakenLinkEndsTheStartWithSuccess)
 TEST_F(SecondStart, StartInAnotherEnvironmentReachesTheRunningClient)
 {
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
-    listenIn(RuntimeDirectory::Choose(nullptr, DataDirectory()), LaunchMessage::TAKEN);
+    listenIn(RuntimeDirectory::Choose(nullptr, DataDirectory::Open(DataDirectoryPath())), LaunchMessage::TAKEN);
     EXPECT_EQ(EXIT_SUCCESS, start({LINK})) << "with a runtime directory, to a client without one";
 
-    m_running = std::make_unique<SingleInstance>(DataDirectory());
+    m_running = std::make_unique<SingleInstance>(DataDirectory::Open(DataDirectoryPath()));
     std::string error;
     ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error)) << error;
-    listenIn(RuntimeDirectory::Choose(runtime.c_str(), DataDirectory()), LaunchMessage::TAKEN);
+    listenIn(RuntimeDirectory::Choose(runtime.c_str(), DataDirectory::Open(DataDirectoryPath())), LaunchMessage::TAKEN);
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(EXIT_SUCCESS, start({LINK})) << "without a runtime directory, to a client with one";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -204,7 +210,7 @@ TEST_F(SecondStart, RefusedLinkRunsOnceTheClosingClientHasEnded)
         runsTheClient = DataDirectoryLogMentions("this start waited for it to end and runs the link");
     }
     EXPECT_TRUE(runsTheClient) << "the start ended or gave no sign of being the client";
-    SingleInstance third(DataDirectory());
+    SingleInstance third(DataDirectory::Open(DataDirectoryPath()));
     std::string error;
     EXPECT_EQ(SingleInstance::Claim::AlreadyRunning, third.ClaimOrHandOver(std::string(), error))
         << "the start that took over holds the lock";
@@ -225,7 +231,7 @@ TEST_F(SecondStart, BusyRejectingOrUnreachableClientEndsTheStartWithFailure)
     }
     EXPECT_EQ(2u, links().size());
 
-    m_running = std::make_unique<SingleInstance>(DataDirectory());
+    m_running = std::make_unique<SingleInstance>(DataDirectory::Open(DataDirectoryPath()));
     std::string error;
     ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error)) << error;
     listenIn(std::string(), LaunchMessage::TAKEN);
@@ -286,7 +292,8 @@ TEST_F(SecondStart, ClientWhoseSocketIsGoneIsToldAsOneThatTakesNoLinks)
 {
     listen(LaunchMessage::TAKEN);
     const std::string socket = RuntimeDirectory::SocketPath(
-        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), DataDirectory()), DataDirectory());
+        RuntimeDirectory::Choose(std::getenv("XDG_RUNTIME_DIR"), DataDirectory::Open(DataDirectoryPath())),
+        DataDirectoryPath());
     ASSERT_EQ(0, ::unlink(socket.c_str()));
     EXPECT_EQ(EXIT_FAILURE, start({LINK}));
     EXPECT_NE(std::string::npos, m_said.find("cannot reach it (its socket " + socket +
@@ -361,17 +368,17 @@ TEST(StartsAfterAClosingClient, TheStartThatTakesItsPlaceRunsItsOwnLink)
     StandinOrchestrator service;
     const ClientHome home(service.baseUrl());
     const TemporaryDirectory runtime("closing-runtime");
-    auto closing = std::make_unique<SingleInstance>(home.dataDirectory().string());
+    auto closing = std::make_unique<SingleInstance>(DataDirectory::Open(home.dataDirectory().string()));
     std::string error;
     ASSERT_EQ(SingleInstance::Claim::Client, closing->ClaimOrHandOver(std::string(), error)) << error;
     std::atomic<int> refused{0};
-    ASSERT_EQ(
-        SingleInstance::Listening::Started,
-        closing->ListenForLaunchUrls(RuntimeDirectory::Choose(runtime.path().c_str(), home.dataDirectory().string()),
-                                     [&refused](const std::string&) {
-                                         ++refused;
-                                         return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::REFUSED);
-                                     }));
+    ASSERT_EQ(SingleInstance::Listening::Started,
+              closing->ListenForLaunchUrls(
+                  RuntimeDirectory::Choose(runtime.path().c_str(), DataDirectory::Open(home.dataDirectory().string())),
+                  [&refused](const std::string&) {
+                      ++refused;
+                      return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::REFUSED);
+                  }));
     constexpr int STARTS = 4;
     std::vector<std::string> tokens;
     std::vector<std::unique_ptr<ClientProgram>> starts;
@@ -444,6 +451,28 @@ TEST(StartsWithARelativeHome, EachWorkingDirectoryHasAClientOfItsOwn)
         const std::string log = LogTextOf(starts[start].workingDirectory.path() / "h" / ".Vantorel Vaduru");
         EXPECT_NE(std::string::npos, log.find(starts[start].configuredHost)) << "settings not read: " << log;
     }
+}
+
+// A dotfile manager keeps the data directory elsewhere and links it into HOME: the user's own link
+// is followed, and the client keeps its lock, socket and log there.
+TEST(StartsWithALinkedDataDirectory, UseTheDirectoryTheUsersLinkLeadsTo)
+{
+    StandinOrchestrator service;
+    const TemporaryDirectory home("linked-data-home");
+    const TemporaryDirectory kept("linked-data-kept");
+    const TemporaryDirectory runtime("linked-data-runtime");
+    const std::filesystem::path dataDirectory = kept.path() / "vantorel";
+    PrepareDataDirectory(dataDirectory, service.baseUrl());
+    std::filesystem::create_directory_symlink(dataDirectory, home.path() / ".Vantorel Vaduru");
+
+    ClientProgram client(OptionsFor(home.path().string(), runtime.path().string()));
+    ASSERT_TRUE(WaitForHolder(dataDirectory, {client.pid()})) << client.errorOutput();
+    const auto session = service.createSession(std::string(), 1000000);
+    ClientProgram later(OptionsFor(home.path().string(), runtime.path().string(), {session.launchUrl}));
+    EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
+    EXPECT_TRUE(ServiceSees(service, session.token)) << "the running client did not run the link";
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataDirectory / TodaysLogName()));
+    EXPECT_TRUE(std::filesystem::is_symlink(home.path() / ".Vantorel Vaduru"));
 }
 
 // A lock file that is no regular file of the user's with one link is replaced; where it cannot
@@ -677,9 +706,12 @@ TEST_F(StartsOfAnotherUser, UsersStartReplacesRootsLockFileOnceNobodyHoldsIt)
     const std::unique_ptr<ClientProgram> earlier = userStart();
     ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {earlier->pid()})) << earlier->errorOutput();
     earlier->kill();
-    auto rootsClient = std::make_unique<SingleInstance>(m_home.dataDirectory().string());
-    std::string error;
-    ASSERT_EQ(SingleInstance::Claim::Client, rootsClient->ClaimOrHandOver(std::string(), error)) << error;
+    // As an older version's client did: a lock file of root's in its place, held while it ran.
+    ASSERT_EQ(0, ::unlink(lockPath().c_str()));
+    UniqueFd rootsClient(::open(lockPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    ASSERT_TRUE(rootsClient) << std::strerror(errno);
+    ASSERT_EQ(0, ::fchmod(rootsClient.get(), 0644));
+    ASSERT_EQ(0, ::flock(rootsClient.get(), LOCK_EX));
     const struct stat roots = lockFile();
     EXPECT_EQ(0u, roots.st_uid);
     EXPECT_EQ(0644u, roots.st_mode & 07777);
@@ -704,6 +736,82 @@ TEST_F(StartsOfAnotherUser, LockFileThatCannotBeTriedIsNamed)
     expectNoClient(*start, "is another user's and cannot be opened to see whether a client holds it");
     EXPECT_NE(std::string::npos, start->errorOutput().find("remove that file")) << start->errorOutput();
     EXPECT_EQ(0u, lockFile().st_uid);
+}
+
+// What a link or an entry of the file system stands as: its owner, mode, device number and
+// inode, or nothing where there is none.
+std::string EntryOf(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return "none";
+    }
+    return "uid " + std::to_string(status.st_uid) + " mode " + std::to_string(status.st_mode) + " rdev " +
+           std::to_string(status.st_rdev) + " inode " + std::to_string(status.st_ino);
+}
+
+// Root's start with a HOME that everyone may write to (a sticky directory), where another user
+// put a data directory with links at the day's log names, or a link to a directory of root's in
+// the data directory's place. Root's client once created its log file where the link that led
+// nowhere pointed, wrote into the device the other link led to, emptied it and made it root's
+// alone at its next start, and took the linked directory of root's as its own (its mode became
+// 0700, and it got root's lock, socket directory and log file). Now the start ends before any
+// window shows, names the directory and its owner, and writes or changes nothing.
+TEST_F(StartsOfAnotherUser, RootsStartUsesNothingThatAnotherUserPutInItsWay)
+{
+    namespace fs = std::filesystem;
+    const TemporaryDirectory sharedHome("shared-home");
+    ASSERT_EQ(0, ::chmod(sharedHome.path().c_str(), 01777));
+    const TemporaryDirectory elsewhere("planted-targets");
+    const fs::path device = elsewhere.path() / "device";
+    ASSERT_EQ(0, ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)));
+    ASSERT_EQ(0, ::chmod(device.c_str(), 0666));
+    const fs::path rootsDirectory = elsewhere.path() / "root's";
+    fs::create_directory(rootsDirectory);
+    ASSERT_EQ(0, ::chmod(rootsDirectory.c_str(), 0755));
+    const fs::path dataDirectory = sharedHome.path() / ".Vantorel Vaduru";
+    const auto planted = [](const fs::path& target, const fs::path& link) {
+        fs::create_symlink(target, link);
+        ASSERT_EQ(0, ::lchown(link.c_str(), USER, USER));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string says;
+    } cases[] = {
+        {"another user's data directory with links at the day's log names",
+         [&] {
+             fs::create_directory(dataDirectory);
+             ASSERT_EQ(0, ::chmod(dataDirectory.c_str(), 0777));
+             GiveToTheUser(dataDirectory);
+             planted(elsewhere.path() / "gone", dataDirectory / TodaysLogName());
+             planted(device, dataDirectory / TodaysLogName(1));
+         },
+         "is a directory that belongs to nobody, not to root"},
+        {"another user's link to a directory of root's", [&] { planted(rootsDirectory, dataDirectory); },
+         "is a link that belongs to nobody, not to root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataDirectory);
+        c.make();
+        const std::vector<std::string> before = Listing(sharedHome.path());
+        const std::string deviceBefore = EntryOf(device);
+        const std::string rootsDirectoryBefore = EntryOf(rootsDirectory);
+
+        ClientProgram root(
+            ClientProgram::Options{{LINK}, {{"HOME", sharedHome.path().string()}, {"XDG_RUNTIME_DIR", {}}}, {}});
+        EXPECT_EQ(std::optional<int>(EXIT_FAILURE), root.waitFor(START_ENDS_WITHIN));
+        EXPECT_NE(std::string::npos,
+                  root.errorOutput().find("Vantorel Vaduru did not start: the data directory " +
+                                          dataDirectory.string() + " " + c.says + ". It writes nothing there."))
+            << root.errorOutput();
+        EXPECT_EQ(before, Listing(sharedHome.path()));
+        EXPECT_EQ(deviceBefore, EntryOf(device));
+        EXPECT_EQ(rootsDirectoryBefore, EntryOf(rootsDirectory));
+        EXPECT_TRUE(fs::is_empty(rootsDirectory));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere.path() / "gone")));
+    }
 }
 
 // A start that cannot become the user's program says which call failed and why: it once ended

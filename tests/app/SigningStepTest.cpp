@@ -73,7 +73,8 @@ class TokenStepFailure : public ::testing::TestWithParam<TokenStepCase> {
 protected:
     void SetUp() override
     {
-        ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()));
+        wxString reason;
+        ASSERT_TRUE(ServerUrlSetting::Write(wxString::FromUTF8(m_service.baseUrl()), reason)) << reason;
         m_window = NewClientWindow();
         m_window->Show();
         // The window loads the token library once it is on screen.

@@ -1,3 +1,4 @@
+#include "DataDirectory.h"
 #include "InstanceLock.h"
 #include "LaunchMessage.h"
 #include "RuntimeDirectory.h"
@@ -171,7 +172,7 @@ protected:
     // A later start of the same data directory, whatever its environment.
     SingleInstance::Claim later(const std::string& link, std::string& error) const
     {
-        SingleInstance start(dataDirectory());
+        SingleInstance start(DataDirectory::Open(dataDirectory()));
         return start.ClaimOrHandOver(link, error);
     }
 
@@ -205,7 +206,7 @@ protected:
     std::string m_socketDirectory = m_sockets.path().string();
     std::mutex m_mutex;
     std::vector<std::string> m_links;
-    std::unique_ptr<SingleInstance> m_running = std::make_unique<SingleInstance>(dataDirectory());
+    std::unique_ptr<SingleInstance> m_running = std::make_unique<SingleInstance>(DataDirectory::Open(dataDirectory()));
 };
 
 TEST_F(SingleInstanceTest, LaterStartHandsItsLinkOverAndLearnsWhetherItWasTaken)
@@ -274,7 +275,7 @@ TEST_F(SingleInstanceTest, DeferredAnswerComesWhenItsWaitEndsAndHoldsNobodyElse)
 TEST_F(SingleInstanceTest, LaterStartFindsTheClientWhereverItListens)
 {
     listen(LaunchMessage::TAKEN);
-    InstanceLock lock(dataDirectory());
+    InstanceLock lock(DataDirectory::Open(dataDirectory()));
     const std::optional<InstanceLock::Holder> holder = lock.ReadHolder();
     ASSERT_TRUE(holder);
     EXPECT_EQ(::getpid(), holder->pid);
@@ -289,14 +290,15 @@ TEST_F(SingleInstanceTest, ClientsOfOtherDataDirectoriesListenApart)
 {
     listen(LaunchMessage::TAKEN);
     const TemporaryDirectory otherData("single-instance-other");
-    SingleInstance other(otherData.path().string());
+    SingleInstance other(DataDirectory::Open(otherData.path().string()));
     std::string error;
     ASSERT_EQ(SingleInstance::Claim::Client, other.ClaimOrHandOver(std::string(), error));
     ASSERT_EQ(SingleInstance::Listening::Started, other.ListenForLaunchUrls(m_socketDirectory, [](const std::string&) {
         return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::BUSY);
     }));
     EXPECT_EQ(SingleInstance::Claim::Taken, later(LINK, error)) << error;
-    EXPECT_EQ(SingleInstance::Claim::Busy, SingleInstance(otherData.path().string()).ClaimOrHandOver(LINK, error));
+    EXPECT_EQ(SingleInstance::Claim::Busy,
+              SingleInstance(DataDirectory::Open(otherData.path().string())).ClaimOrHandOver(LINK, error));
 }
 
 // A client that cannot listen still holds the lock: later starts learn at once that their links
@@ -307,7 +309,7 @@ TEST_F(SingleInstanceTest, ClientWithoutASocketKeepsLaterStartsFromRunningAnothe
     const std::string tooLong = deep.path().string() + "/" + std::string(100, 'd');
     for (const std::string& directory : {std::string(), tooLong}) {
         SCOPED_TRACE(directory.empty() ? "no directory" : "path too long");
-        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        m_running = std::make_unique<SingleInstance>(DataDirectory::Open(dataDirectory()));
         std::string error;
         ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
         EXPECT_NE(SingleInstance::Listening::Started, m_running->ListenForLaunchUrls(directory, [](const std::string&) {
@@ -325,7 +327,7 @@ TEST_F(SingleInstanceTest, LaterStartTakesAClosingClientsPlaceOnceItHasEnded)
 {
     listen(LaunchMessage::REFUSED);
     auto start = std::async(std::launch::async, [this] {
-        auto instance = std::make_unique<SingleInstance>(dataDirectory());
+        auto instance = std::make_unique<SingleInstance>(DataDirectory::Open(dataDirectory()));
         std::string error;
         const SingleInstance::Claim claim = instance->ClaimOrHandOver(LINK, error);
         return std::make_pair(claim, std::move(instance));
@@ -383,14 +385,14 @@ TEST_F(SingleInstanceTest, LaterStartWaitsForAClientWhoseListenerIsStopping)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        m_running = std::make_unique<SingleInstance>(DataDirectory::Open(dataDirectory()));
         std::string error;
         ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
         listen(LaunchMessage::TAKEN);
         std::thread server = c.stop(socketPath());
         auto start = std::async(std::launch::async, [this] {
             std::string startError;
-            SingleInstance instance(dataDirectory());
+            SingleInstance instance(DataDirectory::Open(dataDirectory()));
             return std::make_pair(instance.ClaimOrHandOver(LINK, startError), startError);
         });
         EXPECT_EQ(std::future_status::timeout, start.wait_for(500ms)) << "the start ended while the client ran";
@@ -453,7 +455,7 @@ TEST_F(SingleInstanceTest, ClientThatRunsOnAfterTheClosingWaitEndsTheLaterStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_running = std::make_unique<SingleInstance>(dataDirectory());
+        m_running = std::make_unique<SingleInstance>(DataDirectory::Open(dataDirectory()));
         std::string error;
         ASSERT_EQ(SingleInstance::Claim::Client, m_running->ClaimOrHandOver(std::string(), error));
         m_links.clear();
@@ -646,7 +648,7 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
         const TemporaryDirectory data("instance-lock-data");
         const std::string entry = (data.path() / "vantorel-signer.lock").string();
         c.make(entry);
-        SingleInstance first(data.path().string());
+        SingleInstance first(DataDirectory::Open(data.path().string()));
         std::string error;
         ASSERT_EQ(SingleInstance::Claim::Client, first.ClaimOrHandOver(std::string(), error)) << error;
         struct stat status {};
@@ -654,7 +656,7 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
         EXPECT_TRUE(S_ISREG(status.st_mode));
         EXPECT_EQ(::getuid(), status.st_uid);
         EXPECT_EQ(SingleInstance::Claim::AlreadyRunning,
-                  SingleInstance(data.path().string()).ClaimOrHandOver(std::string(), error));
+                  SingleInstance(DataDirectory::Open(data.path().string())).ClaimOrHandOver(std::string(), error));
         std::ifstream kept(target);
         EXPECT_TRUE(!kept || std::string(std::istreambuf_iterator<char>(kept), {}) == "kept");
     }
@@ -704,7 +706,8 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         for (const auto& [link, claim] :
              {std::make_pair(std::string(), c.withoutLink), std::make_pair(LINK, c.withLink)}) {
             std::string error;
-            EXPECT_EQ(claim, SingleInstance(data.path().string()).ClaimOrHandOver(link, error)) << error;
+            EXPECT_EQ(claim, SingleInstance(DataDirectory::Open(data.path().string())).ClaimOrHandOver(link, error))
+                << error;
             if (claim != Claim::AlreadyRunning) {
                 EXPECT_NE(std::string::npos, error.find(claim == Claim::NoLock ? entry + " " + c.says : c.says))
                     << error;
@@ -717,7 +720,7 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         EXPECT_EQ(c.record, std::string(std::istreambuf_iterator<char>(kept), {}));
 
         held.reset();
-        SingleInstance next(data.path().string());
+        SingleInstance next(DataDirectory::Open(data.path().string()));
         std::string error;
         EXPECT_EQ(Claim::Client, next.ClaimOrHandOver(std::string(), error)) << error;
         ASSERT_EQ(0, ::lstat(entry.c_str(), &after));
@@ -749,7 +752,7 @@ TEST(InstanceLockFile, StartTakesTheFileThatHasTheNameWhenItTakesTheLock)
 {
     const TemporaryDirectory data("instance-lock-data");
     const std::string entry = (data.path() / "vantorel-signer.lock").string();
-    SingleInstance start(data.path().string());
+    SingleInstance start(DataDirectory::Open(data.path().string()));
     const std::string replacement = entry + ".new";
     UniqueFd held(::open(replacement.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     ASSERT_EQ(0, ::flock(held.get(), LOCK_EX | LOCK_NB));
@@ -775,7 +778,7 @@ TEST(InstanceLockFile, OthersCanOpenItToTryItsLock)
             ::close(::open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
         }
         const mode_t umask = ::umask(077);
-        SingleInstance start(data.path().string());
+        SingleInstance start(DataDirectory::Open(data.path().string()));
         ::umask(umask);
         std::string error;
         ASSERT_EQ(SingleInstance::Claim::Client, start.ClaimOrHandOver(std::string(), error)) << error;
@@ -798,7 +801,7 @@ TEST(InstanceLockFile, StartsThatReplaceItTogetherMakeOneClient)
             while (!go) {
                 std::this_thread::yield();
             }
-            auto instance = std::make_unique<SingleInstance>(data.path().string());
+            auto instance = std::make_unique<SingleInstance>(DataDirectory::Open(data.path().string()));
             std::string error;
             return instance->ClaimOrHandOver(std::string(), error) == SingleInstance::Claim::Client
                        ? std::move(instance)
@@ -825,7 +828,7 @@ TEST(InstanceLockFile, EntryThatCannotBeReplacedRunsNoClient)
     ASSERT_EQ(0, ::mkdir(entry.c_str(), 0700));
     std::ofstream(entry + "/content") << "x";
     for (const std::string& link : {std::string(), LINK}) {
-        SingleInstance start(data.path().string());
+        SingleInstance start(DataDirectory::Open(data.path().string()));
         std::string error;
         EXPECT_EQ(SingleInstance::Claim::NoLock, start.ClaimOrHandOver(link, error));
         EXPECT_NE(std::string::npos, error.find(entry)) << error;

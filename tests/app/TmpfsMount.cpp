@@ -11,9 +11,10 @@
 
 namespace vantorel::testing {
 
-TmpfsMount::TmpfsMount(const std::string& size)
+TmpfsMount::TmpfsMount(const std::string& size, std::optional<unsigned> inodes)
 {
-    const std::string options = "size=" + size + ",mode=0700";
+    const std::string options =
+        "size=" + size + ",mode=0700" + (inodes ? ",nr_inodes=" + std::to_string(*inodes) : std::string());
     if (::mount("tmpfs", path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
         m_mountError = errno;
     }

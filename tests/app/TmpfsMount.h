@@ -3,6 +3,7 @@
 #include "TemporaryDirectory.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vantorel::testing {
@@ -11,8 +12,9 @@ namespace vantorel::testing {
 // test lets it go. Mounting needs root.
 class TmpfsMount {
 public:
-    // size as mount takes it, such as "512k".
-    explicit TmpfsMount(const std::string& size);
+    // size as mount takes it, such as "512k"; inodes, where given, bounds the number of files,
+    // directories and links, the root directory among them.
+    explicit TmpfsMount(const std::string& size, std::optional<unsigned> inodes = std::nullopt);
     ~TmpfsMount();
 
     TmpfsMount(const TmpfsMount&) = delete;
