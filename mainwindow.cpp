@@ -270,8 +270,18 @@ void CMainWindow::OnPreferencesClick(wxCommandEvent&)
     }
     m_serverUrl = url;
     m_serverConfigured = true;
-    wxString ignored;
-    ServerUrlSetting::Write(dialog.GetValue(), ignored);
+    wxString reason;
+    if (!ServerUrlSetting::Write(dialog.GetValue(), reason)) {
+        // This window uses it all the same; the next start would silently go back to the old one.
+        wxLogWarning("The server URL could not be saved: %s", reason.empty() ? wxString("no reason given") : reason);
+        wxMessageDialog(this,
+                        reason.empty() ? _("The server URL could not be saved: it holds for this run only.")
+                                       : wxString::Format(_("The server URL could not be saved (%s): it holds for "
+                                                            "this run only."),
+                                                          reason),
+                        _("Error"), wxOK | wxICON_EXCLAMATION | wxCENTRE)
+            .ShowModal();
+    }
     ApplyServerRule();
     // A running run keeps the base URL it started with; the next run starts from the new one.
     if (!m_launchGate->IsRunInProgress()) {
