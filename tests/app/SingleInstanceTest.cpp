@@ -30,6 +30,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -665,10 +666,17 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
 // second client beside it. Such a file is kept, and never written, while a process holds it; once
 // it is let go, the next start replaces it. Another user's runs no client beside it. The user's
 // own is the running client's lock whatever its links (a backup tool's hard link): later starts
-// once refused it, and links no longer reached the user's client; they read its record.
+// once refused it, and links no longer reached the user's client; they read its record. A start
+// that read it and waited for its holder to end takes it then, and records where it listens: it
+// once took it through the descriptor it read with, when the backup's link had gone meanwhile, and
+// could write no record there.
 TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
 {
     using Claim = SingleInstance::Claim;
+    const auto withSecondLink = [](const std::string& entry) {
+        std::ofstream(entry + ".backup") << "12\n\n";
+        ::link((entry + ".backup").c_str(), entry.c_str());
+    };
     const struct {
         const char* name;
         std::function<void(const std::string& entry)> make;
@@ -677,16 +685,16 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         Claim withLink;
         const char* says;
         bool needsRoot;
+        // The backup's link goes while its holder still runs.
+        bool secondLinkGoes;
     } cases[] = {
         {"another user's file", PutAnotherUsersFile, "12\n/not/ours\n", Claim::NoLock, Claim::NoLock,
-         "is another user's, and a running client holds it", true},
+         "is another user's, and a running client holds it", true, false},
         // Its holder's record says that it takes no links: the start learns so at once.
-        {"the user's own file with a second link",
-         [](const std::string& entry) {
-             std::ofstream(entry + ".backup") << "12\n\n";
-             ::link((entry + ".backup").c_str(), entry.c_str());
-         },
-         "12\n\n", Claim::AlreadyRunning, Claim::Unreachable, "it has no socket", false},
+        {"the user's own file with a second link", withSecondLink, "12\n\n", Claim::AlreadyRunning, Claim::Unreachable,
+         "it has no socket", false, false},
+        {"the user's own file with a second link that goes before its holder ends", withSecondLink, "12\n\n",
+         Claim::AlreadyRunning, Claim::Unreachable, "it has no socket", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -716,10 +724,28 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         std::ifstream kept(entry);
         EXPECT_EQ(c.record, std::string(std::istreambuf_iterator<char>(kept), {}));
 
-        held.reset();
-        SingleInstance next(data.path().string());
+        // A start that meets it held, as one whose link the closing holder refused, and waits.
+        const TemporaryDirectory sockets("instance-lock-sockets");
+        auto waiting = std::make_unique<SingleInstance>(data.path().string());
         std::string error;
-        EXPECT_EQ(Claim::Client, next.ClaimOrHandOver(std::string(), error)) << error;
+        EXPECT_EQ(c.withoutLink, waiting->ClaimOrHandOver(std::string(), error)) << error;
+        if (c.secondLinkGoes) {
+            ASSERT_EQ(0, ::unlink((entry + ".backup").c_str()));
+        }
+        held.reset();
+        if (c.withoutLink == Claim::NoLock) {
+            // It had no lock to wait for: the next start replaces the file.
+            waiting = std::make_unique<SingleInstance>(data.path().string());
+        }
+        EXPECT_EQ(Claim::Client, waiting->ClaimOrHandOver(std::string(), error)) << error;
+        ASSERT_EQ(SingleInstance::Listening::Started,
+                  waiting->ListenForLaunchUrls(sockets.path().string(), [](const std::string&) {
+                      return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
+                  }));
+        const std::optional<InstanceLock::Holder> holder = InstanceLock(data.path().string()).ReadHolder();
+        EXPECT_EQ(std::optional<InstanceLock::Holder>(
+                      {::getpid(), RuntimeDirectory::SocketPath(sockets.path().string(), data.path().string())}),
+                  holder);
         ASSERT_EQ(0, ::lstat(entry.c_str(), &after));
         EXPECT_EQ(1u, after.st_nlink);
         std::ifstream other(entry + ".backup");
