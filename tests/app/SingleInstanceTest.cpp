@@ -7,6 +7,7 @@
 
 #include "LogFile.h"
 #include "TemporaryDirectory.h"
+#include "TmpfsMount.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +41,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using vantorel::testing::Records;
 using vantorel::testing::TemporaryDirectory;
+using vantorel::testing::TmpfsMount;
 
 constexpr uid_t NOBODY = 65534;
 
@@ -857,6 +861,57 @@ TEST(InstanceLockFile, EntryThatCannotBeReplacedRunsNoClient)
         EXPECT_NE(std::string::npos, error.find(entry)) << error;
     }
     EXPECT_TRUE(std::filesystem::exists(entry + "/content"));
+}
+
+// A client whose data directory is on a small file system of the test's own, with its log.
+class SingleInstanceOnAFullDisk : public vantorel::testing::LogFile {};
+
+// A disk that is full when the client starts: its record could not be written, and every later
+// start, finding none, gave up on the client for the whole run. It is written once space comes
+// back, whichever record it is, and the failure is logged once.
+TEST_F(SingleInstanceOnAFullDisk, RecordIsWrittenOnceSpaceComesBack)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a full file system for the data directory needs root";
+    }
+    const struct {
+        const char* name;
+        bool listens;
+        SingleInstance::Claim claim;
+        const char* logged;
+    } cases[] = {
+        {"listening", true, SingleInstance::Claim::Taken, "where links reach this client"},
+        {"without a socket", false, SingleInstance::Claim::Unreachable, "that links cannot reach this client"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TmpfsMount disk("64k");
+        if (disk.mountError() == EPERM) {
+            GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
+        }
+        ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
+        const std::string data = disk.path().string();
+        const TemporaryDirectory sockets("single-instance-sockets");
+        ASSERT_TRUE(disk.fill()) << std::strerror(errno);
+        auto running = std::make_unique<SingleInstance>(data);
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, running->ClaimOrHandOver(std::string(), error)) << error;
+        running->ListenForLaunchUrls(c.listens ? sockets.path().string() : std::string(), [](const std::string&) {
+            return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
+        });
+        EXPECT_FALSE(InstanceLock(data).ReadHolder());
+
+        ASSERT_EQ(0, ::unlink((disk.path() / "filler").c_str()));
+        EXPECT_EQ(c.claim, SingleInstance(data).ClaimOrHandOver(LINK, error)) << error;
+        running.reset();
+        const std::vector<std::string> logged = Records(lines());
+        const std::string failure =
+            "(W): Cannot record " + std::string(c.logged) + ": No space left on device. Trying again until it can.";
+        EXPECT_EQ(1, std::count(logged.begin(), logged.end(), failure)) << ::testing::PrintToString(logged);
+        const std::string recorded =
+            "(M): Recorded " + std::string(c.logged) + ": the lock file could be written again.";
+        EXPECT_EQ(1, std::count(logged.begin(), logged.end(), recorded)) << ::testing::PrintToString(logged);
+    }
 }
 
 // The record beside the lock is read while the holder may be writing it: only a whole record
