@@ -55,6 +55,13 @@ bool IsSameFile(const struct stat& one, const struct stat& other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// A running client's lock file with a backup's link is opened to read its record only.
+bool IsOpenForWriting(int file)
+{
+    const int flags = ::fcntl(file, F_GETFL);
+    return flags != -1 && (flags & O_ACCMODE) == O_RDWR;
+}
+
 // What makes an entry no lock file, as a message says it.
 std::string WhyNoLockFile(const struct stat& status)
 {
@@ -186,7 +193,8 @@ UniqueFd ReplaceLockFile(int directory, const std::string& path, std::string& pr
         case Trial::Held:
             // The user's own file is the running client's lock, whatever links a backup tool
             // added (cp -al): its record, read through this descriptor, says where the link
-            // goes. It is never written, and replaced only once nobody holds it.
+            // goes. It is never written through this descriptor, and replaced only once nobody
+            // holds it: the start that takes it then opens it anew (see TryTake).
             if (found.st_uid == ::getuid()) {
                 return previous;
             }
@@ -257,7 +265,7 @@ bool InstanceLock::TryTake()
         if (!m_file || ::flock(m_file.get(), LOCK_EX | LOCK_NB) != 0) {
             return false;
         }
-        if (HoldsTheNamedFile()) {
+        if (HoldsTheNamedFile() && IsOpenForWriting(m_file.get())) {
             m_taken = true;
             // The record of a holder that has gone must not lead a later start to its socket.
             if (::ftruncate(m_file.get(), 0) != 0) {
@@ -266,7 +274,9 @@ bool InstanceLock::TryTake()
             return true;
         }
         // Its name went to another file between open and lock (another start replaced it): this
-        // lock keeps no start out. Let go of it and try the file that has the name now.
+        // lock keeps no start out. Or it was opened to read the record of a holder that has ended:
+        // its record could not be written through it. Let go of it and try the file that has the
+        // name now, opened anew.
         m_file.reset();
         Open();
     }

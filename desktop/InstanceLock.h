@@ -37,7 +37,8 @@ public:
     const std::string& Problem() const { return m_problem; }
     // Takes the lock when no process holds it, and clears the record an earlier holder left.
     // Where the name has gone to another file meanwhile, that file is opened and tried instead;
-    // it may leave the lock unusable.
+    // it may leave the lock unusable. A file opened to read the record only is opened anew before
+    // it is taken, so that the record can be written.
     bool TryTake();
 
     // The holder's record, once the holder has written it whole.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -33,6 +34,8 @@ SingleInstance::SingleInstance(const DataDirectory& dataDirectory)
 
 SingleInstance::~SingleInstance()
 {
+    // Nothing is written into the lock once the client ends.
+    m_recordRetry.reset();
     if (m_listener) {
         m_listener.reset();
         // Removed before the lock goes with the process: the next client binds the name anew.
@@ -200,9 +203,7 @@ SingleInstance::Listening SingleInstance::ListenForLaunchUrls(const std::string&
     m_socketDirectory = std::move(directory);
     m_socketName = name;
     m_socketPath = path;
-    if (!m_lock.Publish(path)) {
-        wxLogWarning("Cannot record where links reach this client: %s", std::strerror(errno));
-    }
+    Record(path, "where links reach this client");
     return Listening::Started;
 }
 
@@ -210,8 +211,30 @@ SingleInstance::Listening SingleInstance::NotListening(Listening why, const wxSt
 {
     wxLogWarning("Cannot listen for links: %s.", reason);
     // Later starts learn at once that their links cannot reach this client, and start none of their own.
-    if (!m_lock.Publish(std::string())) {
-        wxLogWarning("Cannot record that links cannot reach this client: %s", std::strerror(errno));
-    }
+    Record(std::string(), "that links cannot reach this client");
     return why;
+}
+
+void SingleInstance::Record(const std::string& socketPath, const char* what)
+{
+    // A record still being tried gives way to this one.
+    m_recordRetry.reset();
+    if (m_lock.Publish(socketPath)) {
+        return;
+    }
+    // Until it is written, later starts find no record, and give up on this client.
+    wxLogWarning("Cannot record %s: %s. Trying again until it can.", what, std::strerror(errno));
+    try {
+        m_recordRetry = std::make_unique<RetryThread>(
+            [this, socketPath, what] {
+                if (!m_lock.Publish(socketPath)) {
+                    return false;
+                }
+                wxLogMessage("Recorded %s: the lock file could be written again.", what);
+                return true;
+            },
+            RECORD_RETRY_PAUSE);
+    } catch (const std::system_error& failure) {
+        wxLogWarning("Cannot try again to record %s: %s", what, failure.what());
+    }
 }

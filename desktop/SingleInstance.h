@@ -2,6 +2,7 @@
 
 #include "InstanceLock.h"
 #include "LaunchUrlListener.h"
+#include "RetryThread.h"
 #include "UniqueFd.h"
 
 #include <wx/string.h>
@@ -42,6 +43,9 @@ public:
     // How long a start waits for the answer to its link: far beyond what the client may take.
     static constexpr std::chrono::seconds ANSWER_TIMEOUT =
         LaunchUrlListener::MAX_ANSWER_DELAY + std::chrono::seconds(7);
+    // How often the client tries again to record where it listens while the lock file cannot be
+    // written (a full disk): a later start that finds no record waits FIND_TIMEOUT for one.
+    static constexpr std::chrono::seconds RECORD_RETRY_PAUSE{1};
 
     // The lock goes into the data directory through its descriptor.
     explicit SingleInstance(const DataDirectory& dataDirectory);
@@ -56,7 +60,8 @@ public:
 
     // As the client, which holds the lock: takes links from later starts on a socket in the
     // directory (see RuntimeDirectory::Choose; empty: there is none), and tells later starts
-    // where, or that they cannot reach it. Anything but Started is logged.
+    // where, or that they cannot reach it. Anything but Started is logged. A record that cannot be
+    // written is tried again every RECORD_RETRY_PAUSE until it is, or this client ends.
     Listening ListenForLaunchUrls(const std::string& socketDirectory, LaunchUrlListener::LinkHandler handler);
 
 private:
@@ -70,6 +75,9 @@ private:
     static Claim StillRunning(const InstanceLock::Holder& holder, std::string& error);
     // Logs why no later start can reach this client, and tells them so.
     Listening NotListening(Listening why, const wxString& reason);
+    // Records where this client listens (empty: nowhere); what says it in the log. Where the lock
+    // file cannot be written, says so once and tries again on a thread of its own.
+    void Record(const std::string& socketPath, const char* what);
 
     std::string m_dataDirectory;
     InstanceLock m_lock;
@@ -78,4 +86,6 @@ private:
     UniqueFd m_socketDirectory;
     std::string m_socketName;
     std::unique_ptr<LaunchUrlListener> m_listener;
+    // While a record waits to be written; after m_lock, which it writes, so that it goes first.
+    std::unique_ptr<RetryThread> m_recordRetry;
 };

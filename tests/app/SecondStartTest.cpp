@@ -2,6 +2,7 @@
 // over the socket, reports by its exit status whether the link was taken, and shows no link on
 // its command line meanwhile.
 #include "ClientHome.h"
+#include "ClientOnScreen.h"
 #include "ClientProgram.h"
 #include "DataDirectory.h"
 #include "InstanceLock.h"
@@ -15,6 +16,8 @@
 
 #include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
+#include "TmpfsMount.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -47,13 +51,16 @@ namespace {
 
 using namespace std::chrono_literals;
 using vantorel::testing::ClientHome;
+using vantorel::testing::ClientOnScreen;
 using vantorel::testing::ClientProgram;
 using vantorel::testing::LogTextOf;
 using vantorel::testing::PrepareDataDirectory;
 using vantorel::testing::ReadHolderRecord;
 using vantorel::testing::StandinOrchestrator;
 using vantorel::testing::TemporaryDirectory;
+using vantorel::testing::TmpfsMount;
 using vantorel::testing::TodaysLogName;
+using vantorel::testing::XvfbServer;
 
 const std::string JWT = "eyJhbGciOiJFUzI1NiJ9.eyJzdWIiOiJzZWNvbmQtc3RhcnQifQ.c2lnbmF0dXJl";
 const std::string LINK = "vantorel-signer://sign?token=tok-2&jwt=" + JWT;
@@ -537,6 +544,42 @@ TEST(StartsWithASecondLinkToTheLockFile, HandTheirLinkToTheRunningClient)
     ClientProgram later(OptionsFor(home.path(), runtime.path().string(), {session.launchUrl}));
     EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
     EXPECT_TRUE(ServiceSees(service, session.token)) << "the running client did not run the link";
+}
+
+// A disk that is full when the client starts: the record of where it listens could not be
+// written, and for the whole run every later start waited ten seconds and gave up on the running
+// client, which "did not say where it listens". Once space comes back, a later start's link runs
+// there.
+TEST(StartsAfterTheDiskWasFull, HandTheirLinkToTheRunningClientOnceSpaceComesBack)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a full file system for HOME needs root";
+    }
+    const TmpfsMount disk("512k");
+    if (disk.mountError() == EPERM) {
+        GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
+    }
+    ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
+    StandinOrchestrator service;
+    const std::filesystem::path dataDirectory = disk.path() / ".Vantorel Vaduru";
+    PrepareDataDirectory(dataDirectory, service.baseUrl());
+    ASSERT_TRUE(disk.fill()) << std::strerror(errno);
+    const XvfbServer xserver;
+    ClientOnScreen client(disk.path().string(), xserver);
+    ASSERT_TRUE(client.waitForWindow()) << "the client's window did not show: " << client.report();
+    const std::string failure = "Cannot record where links reach this client: No space left on device";
+    ASSERT_TRUE(client.waitForErrorOutput(failure)) << client.report();
+    EXPECT_FALSE(ReadHolderRecord(dataDirectory));
+
+    ASSERT_EQ(0, ::unlink((disk.path() / "filler").c_str()));
+    const TemporaryDirectory runtime("full-disk-runtime");
+    const auto session = service.createSession(std::string(), 1000000);
+    ClientProgram later(OptionsFor(disk.path().string(), runtime.path().string(), {session.launchUrl}));
+    ASSERT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
+    EXPECT_TRUE(ServiceSees(service, session.token)) << "the running client did not run the link";
+    EXPECT_TRUE(client.waitForErrorOutput("Recorded where links reach this client")) << client.report();
+    const std::string errorOutput = client.program().errorOutput();
+    EXPECT_EQ(errorOutput.find(failure), errorOutput.rfind(failure)) << "logged more than once: " << errorOutput;
 }
 
 // The user's starts (a second uid here, whose HOME and runtime directory are its own) and starts

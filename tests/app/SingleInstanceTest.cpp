@@ -8,6 +8,7 @@
 
 #include "LogFile.h"
 #include "TemporaryDirectory.h"
+#include "TmpfsMount.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,7 +42,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using vantorel::testing::Records;
 using vantorel::testing::TemporaryDirectory;
+using vantorel::testing::TmpfsMount;
 
 constexpr uid_t NOBODY = 65534;
 
@@ -667,10 +672,17 @@ TEST(InstanceLockFile, EntryThatIsNoLockFileIsReplaced)
 // second client beside it. Such a file is kept, and never written, while a process holds it; once
 // it is let go, the next start replaces it. Another user's runs no client beside it. The user's
 // own is the running client's lock whatever its links (a backup tool's hard link): later starts
-// once refused it, and links no longer reached the user's client; they read its record.
+// once refused it, and links no longer reached the user's client; they read its record. A start
+// that read it and waited for its holder to end takes it then, and records where it listens: it
+// once took it through the descriptor it read with, when the backup's link had gone meanwhile, and
+// could write no record there.
 TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
 {
     using Claim = SingleInstance::Claim;
+    const auto withSecondLink = [](const std::string& entry) {
+        std::ofstream(entry + ".backup") << "12\n\n";
+        ::link((entry + ".backup").c_str(), entry.c_str());
+    };
     const struct {
         const char* name;
         std::function<void(const std::string& entry)> make;
@@ -679,16 +691,16 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         Claim withLink;
         const char* says;
         bool needsRoot;
+        // The backup's link goes while its holder still runs.
+        bool secondLinkGoes;
     } cases[] = {
         {"another user's file", PutAnotherUsersFile, "12\n/not/ours\n", Claim::NoLock, Claim::NoLock,
-         "is another user's, and a running client holds it", true},
+         "is another user's, and a running client holds it", true, false},
         // Its holder's record says that it takes no links: the start learns so at once.
-        {"the user's own file with a second link",
-         [](const std::string& entry) {
-             std::ofstream(entry + ".backup") << "12\n\n";
-             ::link((entry + ".backup").c_str(), entry.c_str());
-         },
-         "12\n\n", Claim::AlreadyRunning, Claim::Unreachable, "it has no socket", false},
+        {"the user's own file with a second link", withSecondLink, "12\n\n", Claim::AlreadyRunning, Claim::Unreachable,
+         "it has no socket", false, false},
+        {"the user's own file with a second link that goes before its holder ends", withSecondLink, "12\n\n",
+         Claim::AlreadyRunning, Claim::Unreachable, "it has no socket", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -719,10 +731,29 @@ TEST(InstanceLockFile, FileThatAClientHoldsIsKept)
         std::ifstream kept(entry);
         EXPECT_EQ(c.record, std::string(std::istreambuf_iterator<char>(kept), {}));
 
-        held.reset();
-        SingleInstance next(DataDirectory::Open(data.path().string()));
+        // A start that meets it held, as one whose link the closing holder refused, and waits.
+        const TemporaryDirectory sockets("instance-lock-sockets");
+        auto waiting = std::make_unique<SingleInstance>(DataDirectory::Open(data.path().string()));
         std::string error;
-        EXPECT_EQ(Claim::Client, next.ClaimOrHandOver(std::string(), error)) << error;
+        EXPECT_EQ(c.withoutLink, waiting->ClaimOrHandOver(std::string(), error)) << error;
+        if (c.secondLinkGoes) {
+            ASSERT_EQ(0, ::unlink((entry + ".backup").c_str()));
+        }
+        held.reset();
+        if (c.withoutLink == Claim::NoLock) {
+            // It had no lock to wait for: the next start replaces the file.
+            waiting = std::make_unique<SingleInstance>(DataDirectory::Open(data.path().string()));
+        }
+        EXPECT_EQ(Claim::Client, waiting->ClaimOrHandOver(std::string(), error)) << error;
+        ASSERT_EQ(SingleInstance::Listening::Started,
+                  waiting->ListenForLaunchUrls(sockets.path().string(), [](const std::string&) {
+                      return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
+                  }));
+        const std::optional<InstanceLock::Holder> holder =
+            InstanceLock(DataDirectory::Open(data.path().string())).ReadHolder();
+        EXPECT_EQ(std::optional<InstanceLock::Holder>(
+                      {::getpid(), RuntimeDirectory::SocketPath(sockets.path().string(), data.path().string())}),
+                  holder);
         ASSERT_EQ(0, ::lstat(entry.c_str(), &after));
         EXPECT_EQ(1u, after.st_nlink);
         std::ifstream other(entry + ".backup");
@@ -834,6 +865,57 @@ TEST(InstanceLockFile, EntryThatCannotBeReplacedRunsNoClient)
         EXPECT_NE(std::string::npos, error.find(entry)) << error;
     }
     EXPECT_TRUE(std::filesystem::exists(entry + "/content"));
+}
+
+// A client whose data directory is on a small file system of the test's own, with its log.
+class SingleInstanceOnAFullDisk : public vantorel::testing::LogFile {};
+
+// A disk that is full when the client starts: its record could not be written, and every later
+// start, finding none, gave up on the client for the whole run. It is written once space comes
+// back, whichever record it is, and the failure is logged once.
+TEST_F(SingleInstanceOnAFullDisk, RecordIsWrittenOnceSpaceComesBack)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a full file system for the data directory needs root";
+    }
+    const struct {
+        const char* name;
+        bool listens;
+        SingleInstance::Claim claim;
+        const char* logged;
+    } cases[] = {
+        {"listening", true, SingleInstance::Claim::Taken, "where links reach this client"},
+        {"without a socket", false, SingleInstance::Claim::Unreachable, "that links cannot reach this client"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TmpfsMount disk("64k");
+        if (disk.mountError() == EPERM) {
+            GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
+        }
+        ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
+        const std::string data = disk.path().string();
+        const TemporaryDirectory sockets("single-instance-sockets");
+        ASSERT_TRUE(disk.fill()) << std::strerror(errno);
+        auto running = std::make_unique<SingleInstance>(DataDirectory::Open(data));
+        std::string error;
+        ASSERT_EQ(SingleInstance::Claim::Client, running->ClaimOrHandOver(std::string(), error)) << error;
+        running->ListenForLaunchUrls(c.listens ? sockets.path().string() : std::string(), [](const std::string&) {
+            return LaunchUrlListener::LinkAnswer::Now(LaunchMessage::TAKEN);
+        });
+        EXPECT_FALSE(InstanceLock(DataDirectory::Open(data)).ReadHolder());
+
+        ASSERT_EQ(0, ::unlink((disk.path() / "filler").c_str()));
+        EXPECT_EQ(c.claim, SingleInstance(DataDirectory::Open(data)).ClaimOrHandOver(LINK, error)) << error;
+        running.reset();
+        const std::vector<std::string> logged = Records(lines());
+        const std::string failure =
+            "(W): Cannot record " + std::string(c.logged) + ": No space left on device. Trying again until it can.";
+        EXPECT_EQ(1, std::count(logged.begin(), logged.end(), failure)) << ::testing::PrintToString(logged);
+        const std::string recorded =
+            "(M): Recorded " + std::string(c.logged) + ": the lock file could be written again.";
+        EXPECT_EQ(1, std::count(logged.begin(), logged.end(), recorded)) << ::testing::PrintToString(logged);
+    }
 }
 
 // The record beside the lock is read while the holder may be writing it: only a whole record
