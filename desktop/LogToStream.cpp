@@ -4,10 +4,37 @@
 
 #include <wx/datetime.h>
 #include <wx/strconv.h>
+#include <wx/wfstream.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 
-LogToStream::LogToStream(wxOutputStream* stream) : m_stream(stream), m_lastMillis(wxGetLocalTimeMillis())
+namespace {
+
+int RegularFileOf(wxOutputStream* stream)
+{
+    auto* const fileStream = dynamic_cast<wxFileOutputStream*>(stream);
+    if (fileStream == nullptr || !fileStream->IsOk()) {
+        return -1;
+    }
+    const int fd = fileStream->GetFile()->fd();
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fd : -1;
+}
+
+wxFileOffset FileSizeOf(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_size : wxInvalidOffset;
+}
+
+}  // namespace
+
+LogToStream::LogToStream(wxOutputStream* stream)
+    : m_stream(stream), m_regularFile(RegularFileOf(stream)), m_lastMillis(wxGetLocalTimeMillis())
 {
     // No record goes on to the previous target; DoLogRecord does not call the chaining base's,
     // which would hand it on unless told not to.
@@ -87,6 +114,7 @@ void LogToStream::DoLogText(const wxString& msg)
     // The converted bytes may be the string's own: it outlives them.
     const wxString text = msg + "\n";
     const wxScopedCharBuffer line = text.utf8_str();
+    const wxFileOffset start = RecordStart();
     const bool written = OnStream([this, &line] {
         if (!m_stream->WriteAll(line.data(), line.length())) {
             return false;
@@ -96,6 +124,7 @@ void LogToStream::DoLogText(const wxString& msg)
     });
     if (!written) {
         GiveUpTheStream();
+        CutBackTo(start);
     }
 }
 
@@ -126,12 +155,36 @@ void LogToStream::GiveUpTheStream()
     }
     m_failed = true;
     const wxString reason = m_complaint.empty() ? wxString("the stream gave no reason") : m_complaint;
+    Say(wxLOG_Error,
+        wxString::Format("The log file could not be written (%s): records go to the error output from now on.",
+                         reason));
+}
+
+wxFileOffset LogToStream::RecordStart() const
+{
+    // The file's size, not a count of the bytes written nor the descriptor's offset: a file opened
+    // to append may hold lines from before, and its offset stays at 0 until the first write.
+    return m_regularFile < 0 ? wxInvalidOffset : FileSizeOf(m_regularFile);
+}
+
+void LogToStream::CutBackTo(wxFileOffset recordStart) const
+{
+    if (recordStart == wxInvalidOffset || FileSizeOf(m_regularFile) <= recordStart) {
+        return;
+    }
+    if (::ftruncate(m_regularFile, recordStart) != 0) {
+        const int error = errno;
+        Say(wxLOG_Warning,
+            wxString::Format("The log file ends on part of the next record, which could not be cut off (%s).",
+                             wxSysErrorMsgStr(static_cast<unsigned long>(error))));
+    }
+}
+
+void LogToStream::Say(wxLogLevel level, const wxString& text) const
+{
     wxLogRecordInfo info(__FILE__, __LINE__, __func__, wxLOG_COMPONENT);
     info.timestampMS = wxGetUTCTimeMillis().GetValue();
-    PassOn(
-        wxLOG_Error,
-        wxString::Format("The log file could not be written (%s): records go to the error output from now on.", reason),
-        info);
+    PassOn(level, text, info);
 }
 
 void LogToStream::PassOn(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const

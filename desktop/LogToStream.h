@@ -14,7 +14,9 @@
 // carry texts from links and servers, so control characters in a record's text are escaped (a
 // record's closing line breaks are dropped first): no text can start a line that passes for a
 // record. Once the stream fails (a full disk), every record goes to the previous target instead,
-// after one there that says why: none is lost, and the client goes on.
+// after one there that says why: none is lost, and the client goes on. A file stream's regular
+// file is cut back to its last whole record then, so that it holds whole lines only and the
+// record whose write failed stands in one place, whole.
 class LogToStream : public wxLogInterposer {
 public:
     // Takes ownership of the stream and becomes the active log target.
@@ -42,9 +44,19 @@ private:
     bool OnStream(const std::function<bool()>& step);
     // From now on records go to the previous target, after one there that says why.
     void GiveUpTheStream();
+    // Where the next record starts: the size of the stream's file; -1 for a stream that cannot be
+    // cut back.
+    wxFileOffset RecordStart() const;
+    // Cuts off what reached the file of a record that failed; says so when the part stays.
+    void CutBackTo(wxFileOffset recordStart) const;
+    // A record of this target's own for the previous target.
+    void Say(wxLogLevel level, const wxString& text) const;
     void PassOn(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const;
 
     std::unique_ptr<wxOutputStream> m_stream;
+    // The descriptor of the stream's file when that is a regular file of a file stream, which can
+    // be cut back; -1 otherwise (a device, a pipe, a stream of another kind).
+    const int m_regularFile;
     wxLongLong m_lastMillis;
     // A step on the stream is running: a record that arrives now is the stream's own complaint
     // (a file stream logs its failures to the active target, this one), never one to write.

@@ -11,14 +11,6 @@ namespace vantorel::testing {
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 size_t SkipDigits(const std::string& text, size_t at)
 {
     const size_t start = at;
@@ -70,9 +62,17 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 std::vector<std::string> FileLines(const std::string& path)
 {
-    return Lines(ReadFile(path));
+    return Lines(FileText(path));
 }
 
 void LogFile::SetUp()
@@ -95,7 +95,7 @@ std::string LogFile::path() const
 std::string LogFile::content()
 {
     wxLog::FlushActive();
-    return ReadFile(path());
+    return FileText(path());
 }
 
 std::vector<std::string> LogFile::lines()

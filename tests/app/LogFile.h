@@ -19,6 +19,8 @@ namespace vantorel::testing {
 std::vector<std::string> Records(const std::vector<std::string>& lines);
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+// A file as it stands.
+std::string FileText(const std::string& path);
 // The lines of a file as it stands, without their line ends.
 std::vector<std::string> FileLines(const std::string& path);
 

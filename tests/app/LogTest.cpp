@@ -13,14 +13,20 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,6 +36,7 @@
 namespace {
 
 using vantorel::testing::FileLines;
+using vantorel::testing::FileText;
 using vantorel::testing::Lines;
 using vantorel::testing::LogFile;
 using vantorel::testing::Records;
@@ -145,6 +152,56 @@ protected:
 private:
     size_t m_room;
 };
+
+// A file stream on a disk that fills up in a record: the file takes the first records whole and
+// half of the next, then the write fails and the stream complains as a file stream does.
+class FileStreamThatFillsUp : public wxFileOutputStream {
+public:
+    FileStreamThatFillsUp(int fd, size_t wholeRecords) : wxFileOutputStream(fd), m_wholeRecords(wholeRecords) {}
+
+protected:
+    // A record is one write.
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        if (m_wholeRecords > 0) {
+            --m_wholeRecords;
+            return wxFileOutputStream::OnSysWrite(buffer, size);
+        }
+        if (!m_full) {
+            m_full = true;
+            return wxFileOutputStream::OnSysWrite(buffer, size / 2);
+        }
+        m_lasterror = wxSTREAM_WRITE_ERROR;
+        wxLogSysError(ENOSPC, "can't write to file descriptor %d", GetFile()->fd());
+        return 0;
+    }
+
+private:
+    size_t m_wholeRecords;
+    bool m_full = false;
+};
+
+// The client's log records through a target on a stream that fills up in the second; what reached
+// the error output.
+std::vector<std::string> LogIntoAFileThatFillsUp(FileStreamThatFillsUp* stream)
+{
+    LogTargets targets;
+    RunLog::ToErrorOutput(targets.errorOutput.get());
+    // The toolkit's clean-up deletes it.
+    std::make_unique<LogToStream>(stream).release();
+    wxLogMessage("%s", "a whole record");
+    wxLogWarning("%s", "Link refused: it names the server https://other.example, which is not the configured one");
+    std::thread([] { wxLogWarning("%s", "later, on another thread"); }).join();
+    wxLog::FlushActive();
+    delete wxLog::SetActiveTarget(nullptr);
+    return targets.errorOutputRecords();
+}
+
+std::string FullDiskReason(int fd)
+{
+    return "Error: The log file could not be written (can't write to file descriptor " + std::to_string(fd) +
+           " (error 28: No space left on device)): records go to the error output from now on.";
+}
 
 // Takes every byte, and complains through the active log target, as a file stream does, when it
 // is closed.
@@ -350,6 +407,83 @@ TEST(RunLog, AStreamThatCannotBeWrittenHandsEveryRecordToTheErrorOutput)
                                             "Warning: from another thread: fdp.\\u202eexe"}),
                   targets.errorOutputRecords());
     }
+}
+
+// A disk that fills in the middle of a record: the file kept the record's first part as its last
+// line, cut, while the whole record went to the error output. Now the file is cut back to where the
+// record started: it ends on a whole line, and each record stands whole in one place.
+TEST(RunLog, AFileThatFillsUpInARecordEndsOnTheLastWholeRecord)
+{
+    const std::string earlierRun = "09:15:02:0 T:1 (M): an earlier run's record\n";
+    struct Case {
+        const char* name;
+        // What the file held, and how it is opened.
+        std::string before;
+        int flags;
+        size_t wholeRecords;
+        std::vector<std::string> fileRecords;
+        std::vector<std::string> errorOutputRecords;
+    };
+    const std::vector<Case> cases = {
+        {"a new file, full in its second record", "", O_WRONLY | O_TRUNC, 1, {"(M): a whole record"}, {}},
+        {"a file opened to append to, full in its first record",
+         earlierRun,
+         O_WRONLY | O_APPEND,
+         0,
+         {"(M): an earlier run's record"},
+         {"a whole record"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const TemporaryDirectory directory("app-run-log-");
+        const std::string path = (directory.path() / "run.log").string();
+        std::ofstream(path, std::ios::binary) << row.before;
+        const int fd = ::open(path.c_str(), row.flags | O_CLOEXEC);
+        ASSERT_LE(0, fd) << std::strerror(errno);
+
+        const std::vector<std::string> errorOutput =
+            LogIntoAFileThatFillsUp(new FileStreamThatFillsUp(fd, row.wholeRecords));
+
+        const std::string text = FileText(path);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ('\n', text.back());
+        EXPECT_EQ(row.fileRecords, Records(Lines(text)));
+        std::vector<std::string> expected = {FullDiskReason(fd)};
+        expected.insert(expected.end(), row.errorOutputRecords.begin(), row.errorOutputRecords.end());
+        expected.insert(expected.end(),
+                        {"Warning: Link refused: it names the server https://other.example, which is not the "
+                         "configured one",
+                         "Warning: later, on another thread"});
+        EXPECT_EQ(expected, errorOutput);
+    }
+}
+
+// A file that may not shrink (a memory file sealed against it) keeps the part of the record whose
+// write failed: the error output says so before the whole record, and goes on.
+TEST(RunLog, AFileThatCannotBeCutBackSaysSoOnTheErrorOutput)
+{
+    const int fd = ::memfd_create("run.log", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_LE(0, fd) << std::strerror(errno);
+    ASSERT_EQ(0, ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK)) << std::strerror(errno);
+    // Still open once the stream has closed its descriptor.
+    std::ifstream file("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+
+    const std::vector<std::string> errorOutput = LogIntoAFileThatFillsUp(new FileStreamThatFillsUp(fd, 1));
+
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::vector<std::string> fileLines = Lines(text.str());
+    ASSERT_EQ(2u, fileLines.size());
+    EXPECT_NE('\n', text.str().back());
+    EXPECT_EQ("(M): a whole record", Records(fileLines).front());
+    EXPECT_EQ((std::vector<std::string>{FullDiskReason(fd),
+                                        "Warning: The log file ends on part of the next record, which could not be "
+                                        "cut off (Operation not permitted).",
+                                        "Warning: Link refused: it names the server https://other.example, which is "
+                                        "not the configured one",
+                                        "Warning: later, on another thread"}),
+              errorOutput);
 }
 
 // The toolkit's clean-up makes no target active before it deletes the file's: a complaint of the
