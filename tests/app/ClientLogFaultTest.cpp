@@ -30,6 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using vantorel::testing::ClientHome;
 using vantorel::testing::ClientOnScreen;
+using vantorel::testing::ClientProgram;
 using vantorel::testing::HandOverRaw;
 using vantorel::testing::Lines;
 using vantorel::testing::PrepareDataDirectory;
@@ -38,14 +39,11 @@ using vantorel::testing::TmpfsMount;
 using vantorel::testing::XvfbServer;
 
 // The answer of the client on the socket once it listens there, which it starts to do only after
-// its window has shown.
-std::string HandOverOnceListening(const std::string& socketPath, const std::string& link)
+// its window has shown; empty once it has ended.
+std::string HandOverOnceListening(ClientProgram& client, const std::string& socketPath, const std::string& link)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
     std::string answer;
-    while ((answer = HandOverRaw(socketPath, link)).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
+    client.waitUntil([&] { return !(answer = HandOverRaw(socketPath, link)).empty(); }, 60s);
     return answer;
 }
 
@@ -83,9 +81,9 @@ TEST(ClientLogFault, FullDiskLeavesTheClientRunningWithItsRecordsOnTheErrorOutpu
     ASSERT_TRUE(window) << "the client's window did not show: " << client.report();
     // The record of where it listens may not have been written: its socket is where it would be.
     const std::string socketPath = RuntimeDirectory::SocketPath((dataDirectory / "run").string(), dataDirectory);
-    EXPECT_EQ(
-        LaunchMessage::REJECTED,
-        HandOverOnceListening(socketPath, "vantorel-signer://sign?token=abc&jwt=x&api=https%3A%2F%2Fevil.example"));
+    EXPECT_EQ(LaunchMessage::REJECTED,
+              HandOverOnceListening(client.program(), socketPath,
+                                    "vantorel-signer://sign?token=abc&jwt=x&api=https%3A%2F%2Fevil.example"));
     EXPECT_TRUE(client.waitForErrorOutput("Link refused: it names the server evil.example")) << client.report();
     EXPECT_EQ(std::optional<int>(0), client.close(*window)) << client.report();
 

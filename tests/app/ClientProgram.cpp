@@ -1,7 +1,5 @@
 #include "ClientProgram.h"
 
-#include "TemporaryDirectory.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -26,6 +24,8 @@ namespace vantorel::testing {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 std::vector<std::string> Environment(const std::map<std::string, std::optional<std::string>>& changes)
 {
     std::vector<std::string> entries;
@@ -44,8 +44,8 @@ std::vector<std::string> Environment(const std::map<std::string, std::optional<s
 }
 
 // The program and what it reads at start (the token library, the sanitizers' suppression files),
-// copied where every user can reach them: the checkout may lie in a directory that only root can
-// enter (/root, a mktemp -d folder).
+// copied where every user can reach them: the checkout, and TMPDIR, may lie in a directory that
+// only root can enter (/root, a mktemp -d folder, libpam-tmpdir's /tmp/user/0).
 class ReachableCopy {
 public:
     ReachableCopy()
@@ -93,7 +93,7 @@ private:
         return options.substr(0, from) + copy(options.substr(from, to - from), name + ".supp") + options.substr(to);
     }
 
-    TemporaryDirectory m_directory{"client-program"};
+    TemporaryDirectory m_directory{"client-program", TemporaryDirectory::Reach::EVERY_USER};
     std::map<std::string, std::string> m_environment;
 };
 
@@ -123,14 +123,6 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 
 ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
 {
-    char errorFile[] = "/tmp/client-program-stderr-XXXXXX";
-    const int fd = ::mkstemp(errorFile);
-    if (fd < 0) {
-        throw std::runtime_error("no file for the client's error output");
-    }
-    ::close(fd);
-    m_errorFile = errorFile;
-
     std::map<std::string, std::optional<std::string>> changes = options.environment;
     std::string program = VANTOREL_SIGNER_PATH;
     if (user) {
@@ -146,7 +138,6 @@ ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
     const int error =
         user ? SpawnAs(*user, options.workingDirectory, argv, envp) : Spawn(options.workingDirectory, argv, envp);
     if (error != 0) {
-        ::unlink(m_errorFile.c_str());
         throw std::runtime_error(std::string("cannot start the client: ") + std::strerror(error));
     }
 }
@@ -155,7 +146,8 @@ int ClientProgram::Spawn(const std::string& workingDirectory, std::vector<char*>
 {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorFile.c_str(), O_WRONLY | O_TRUNC, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
     if (!workingDirectory.empty()) {
         ::posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     }
@@ -169,7 +161,7 @@ int ClientProgram::SpawnAs(uid_t user, const std::string& workingDirectory, std:
                            std::vector<char*>& envp)
 {
     // Opened here, as this process's user: the other user may not open the file.
-    const int errorOutput = ::open(m_errorFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int errorOutput = ::open(m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (errorOutput < 0) {
         return errno;
     }
@@ -203,7 +195,25 @@ int ClientProgram::SpawnAs(uid_t user, const std::string& workingDirectory, std:
 ClientProgram::~ClientProgram()
 {
     kill();
-    ::unlink(m_errorFile.c_str());
+}
+
+bool WaitUntil(const std::function<bool()>& condition, const std::vector<ClientProgram*>& programs,
+               std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        const bool allEnded = std::all_of(programs.begin(), programs.end(),
+                                          [](ClientProgram* program) { return program->waitFor(0ms).has_value(); });
+        if (allEnded) {
+            // It may have come true as the last of them ended.
+            return condition();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 std::optional<int> ClientProgram::waitFor(std::chrono::milliseconds limit)
@@ -223,6 +233,11 @@ std::optional<int> ClientProgram::waitFor(std::chrono::milliseconds limit)
     return m_status;
 }
 
+bool ClientProgram::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    return WaitUntil(condition, {this}, limit);
+}
+
 void ClientProgram::kill()
 {
     if (!m_status && m_pid > 0) {
@@ -235,6 +250,13 @@ std::string ClientProgram::errorOutput() const
 {
     std::ifstream file(m_errorFile);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string ClientProgram::report()
+{
+    const std::optional<int> status = waitFor(0ms);
+    return (status ? "it ended with status " + std::to_string(*status) : std::string("it still runs")) +
+           "; its error output:\n" + errorOutput();
 }
 
 }  // namespace vantorel::testing
