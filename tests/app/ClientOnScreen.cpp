@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace vantorel::testing {
 
@@ -16,14 +17,19 @@ constexpr auto SHOWS_WITHIN = 60s;
 // rest is room for a loaded machine.
 constexpr auto ENDS_WITHIN = 15s;
 
+// The options with the client's HOME and the test's display, and without a runtime directory.
+ClientProgram::Options OnScreen(ClientProgram::Options options, const std::string& home, const XvfbServer& xserver)
+{
+    options.environment["HOME"] = home;
+    options.environment["DISPLAY"] = xserver.display();
+    options.environment["XDG_RUNTIME_DIR"] = std::nullopt;
+    return options;
+}
+
 }  // namespace
 
-ClientOnScreen::ClientOnScreen(const std::string& home, const XvfbServer& xserver)
-    : m_display(xserver.display()),
-      m_program(
-          ClientProgram::Options{{},
-                                 {{"HOME", home}, {"DISPLAY", xserver.display()}, {"XDG_RUNTIME_DIR", std::nullopt}},
-                                 {}})
+ClientOnScreen::ClientOnScreen(const std::string& home, const XvfbServer& xserver, ClientProgram::Options options)
+    : m_display(xserver.display()), m_program(OnScreen(std::move(options), home, xserver))
 {
 }
 

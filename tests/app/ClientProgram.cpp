@@ -17,6 +17,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -109,6 +110,44 @@ private:
     ::_exit(127);
 }
 
+// What a forked child does before it becomes the program, all of it made before the fork.
+struct ChildSteps {
+    int errorOutput = -1;
+    std::optional<rlimit> fileSizeLimit;
+    std::optional<uid_t> user;
+    std::string userNumber;
+    std::string workingDirectory;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+};
+
+// Only async-signal-safe calls: other threads of the parent may have held locks when it forked.
+[[noreturn]] void BecomeTheProgram(const ChildSteps& steps)
+{
+    if (::dup2(steps.errorOutput, STDERR_FILENO) < 0) {
+        ChildFailed("dup2", "STDERR_FILENO");
+    }
+    if (steps.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &*steps.fileSizeLimit) != 0) {
+        ChildFailed("setrlimit", "RLIMIT_FSIZE");
+    }
+    if (steps.user) {
+        if (::setgroups(0, nullptr) != 0) {
+            ChildFailed("setgroups", "0, NULL");
+        }
+        if (::setgid(*steps.user) != 0) {
+            ChildFailed("setgid", steps.userNumber.c_str());
+        }
+        if (::setuid(*steps.user) != 0) {
+            ChildFailed("setuid", steps.userNumber.c_str());
+        }
+    }
+    if (!steps.workingDirectory.empty() && ::chdir(steps.workingDirectory.c_str()) != 0) {
+        ChildFailed("chdir", steps.workingDirectory.c_str());
+    }
+    ::execve(steps.argv[0], steps.argv, steps.envp);
+    ChildFailed("execve", steps.argv[0]);
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
@@ -120,6 +159,15 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 }
 
 }  // namespace
+
+ClientProgram::Options::Options(std::vector<std::string> givenArguments,
+                                std::map<std::string, std::optional<std::string>> givenEnvironment,
+                                std::string givenWorkingDirectory)
+    : arguments(std::move(givenArguments)),
+      environment(std::move(givenEnvironment)),
+      workingDirectory(std::move(givenWorkingDirectory))
+{
+}
 
 ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
 {
@@ -135,8 +183,9 @@ ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
 
+    // posix_spawn can neither change the user nor set a limit: a child of its own does.
     const int error =
-        user ? SpawnAs(*user, options.workingDirectory, argv, envp) : Spawn(options.workingDirectory, argv, envp);
+        user || options.fileSizeLimit ? Fork(options, user, argv, envp) : Spawn(options.workingDirectory, argv, envp);
     if (error != 0) {
         throw std::runtime_error(std::string("cannot start the client: ") + std::strerror(error));
     }
@@ -156,39 +205,29 @@ int ClientProgram::Spawn(const std::string& workingDirectory, std::vector<char*>
     return error;
 }
 
-// posix_spawn cannot change the user: a child of its own does, before it becomes the program.
-int ClientProgram::SpawnAs(uid_t user, const std::string& workingDirectory, std::vector<char*>& argv,
-                           std::vector<char*>& envp)
+int ClientProgram::Fork(const Options& options, std::optional<uid_t> user, std::vector<char*>& argv,
+                        std::vector<char*>& envp)
 {
-    // Opened here, as this process's user: the other user may not open the file.
-    const int errorOutput = ::open(m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (errorOutput < 0) {
+    ChildSteps steps;
+    // Opened here, as this process's user: another user may not open the file.
+    steps.errorOutput = ::open(m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (steps.errorOutput < 0) {
         return errno;
     }
-    const std::string number = std::to_string(user);
+    if (options.fileSizeLimit) {
+        steps.fileSizeLimit = rlimit{*options.fileSizeLimit, *options.fileSizeLimit};
+    }
+    steps.user = user;
+    steps.userNumber = user ? std::to_string(*user) : std::string();
+    steps.workingDirectory = options.workingDirectory;
+    steps.argv = argv.data();
+    steps.envp = envp.data();
     m_pid = ::fork();
     if (m_pid == 0) {
-        // Only async-signal-safe calls from here on: other threads of this process may hold locks.
-        if (::dup2(errorOutput, STDERR_FILENO) < 0) {
-            ChildFailed("dup2", "STDERR_FILENO");
-        }
-        if (::setgroups(0, nullptr) != 0) {
-            ChildFailed("setgroups", "0, NULL");
-        }
-        if (::setgid(user) != 0) {
-            ChildFailed("setgid", number.c_str());
-        }
-        if (::setuid(user) != 0) {
-            ChildFailed("setuid", number.c_str());
-        }
-        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
-            ChildFailed("chdir", workingDirectory.c_str());
-        }
-        ::execve(argv[0], argv.data(), envp.data());
-        ChildFailed("execve", argv[0]);
+        BecomeTheProgram(steps);
     }
     const int error = m_pid < 0 ? errno : 0;
-    ::close(errorOutput);
+    ::close(steps.errorOutput);
     return error;
 }
 

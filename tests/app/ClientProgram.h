@@ -2,6 +2,7 @@
 
 #include "TemporaryDirectory.h"
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -19,10 +20,18 @@ namespace vantorel::testing {
 class ClientProgram {
 public:
     struct Options {
+        // Later members have values of their own: a test sets those it needs by name.
+        Options(std::vector<std::string> givenArguments = {},
+                std::map<std::string, std::optional<std::string>> givenEnvironment = {},
+                std::string givenWorkingDirectory = {});
+
         std::vector<std::string> arguments;
         // Set, or unset when without a value; the rest of the environment is this process's.
         std::map<std::string, std::optional<std::string>> environment;
         std::string workingDirectory;  // empty: this process's
+        // The most bytes it may write into any file (RLIMIT_FSIZE, as ulimit -f sets it), its error
+        // output among them; none: this process's limit.
+        std::optional<rlim_t> fileSizeLimit;
     };
 
     // A user runs it as that user, with the group of the same number and no others (only root
@@ -51,7 +60,7 @@ public:
 private:
     // Start the program with its error output to m_errorFile, setting m_pid; an errno value on failure.
     int Spawn(const std::string& workingDirectory, std::vector<char*>& argv, std::vector<char*>& envp);
-    int SpawnAs(uid_t user, const std::string& workingDirectory, std::vector<char*>& argv, std::vector<char*>& envp);
+    int Fork(const Options& options, std::optional<uid_t> user, std::vector<char*>& argv, std::vector<char*>& envp);
 
     TemporaryDirectory m_directory{"client-error-output"};
     std::string m_errorFile = (m_directory.path() / "stderr").string();
