@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "FileSizeLimit.h"
 #include "HomeDirectory.h"
 #include "VantorelApiHelper.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 {
     // The launch link is a credential: it leaves the visible command line before anything else.
     CommandLine::HideArguments(argc, argv);
+    FileSizeLimit::LetWritesFail();
     std::string error;
     if (!HomeDirectory::MakeAbsolute(error) || !HomeDirectory::FallBackToTheUsersOwn(error) ||
         !HomeDirectory::MayBeUsed(error)) {

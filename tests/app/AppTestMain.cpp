@@ -1,5 +1,6 @@
 // The application's tests run in one process with the real toolkit on a private X server,
 // a private HOME and the application object of the client.
+#include "LogToErrorOutput.h"
 #include "TemporaryDirectory.h"
 #include "XvfbServer.h"
 
@@ -40,8 +41,9 @@ int main(int argc, char** argv)
         }
         wxTheApp->SetAppName(APP_NAME);
         wxLog::SetLogLevel(wxLOG_Info);
-        // Toolkit records go to stderr, never to a log dialog that would wait for a person.
-        std::unique_ptr<wxLog> previousTarget(wxLog::SetActiveTarget(std::make_unique<wxLogStderr>().release()));
+        // Toolkit records go to stderr, never to a log dialog that would wait for a person, and
+        // escaped as the client escapes them: they carry texts from links and servers.
+        std::unique_ptr<wxLog> previousTarget(wxLog::SetActiveTarget(std::make_unique<LogToErrorOutput>().release()));
         {
             wxGUIEventLoop loop;
             wxEventLoopActivator activate(&loop);

@@ -57,7 +57,7 @@ std::optional<InstanceLock::Holder> ReadHolderRecord(const std::filesystem::path
     return count > 0 ? InstanceLock::ParseRecord(std::string(buffer, static_cast<size_t>(count))) : std::nullopt;
 }
 
-ClientHome::ClientHome(const std::string& serverUrl)
+ClientHome::ClientHome(const std::string& serverUrl, TemporaryDirectory::Reach reach) : m_home("client-home", reach)
 {
     PrepareDataDirectory(m_dataDirectory, serverUrl);
 }

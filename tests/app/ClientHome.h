@@ -13,8 +13,9 @@ namespace vantorel::testing {
 // with the server URL stored as the Preferences store it, and their log files.
 class ClientHome {
 public:
-    // An empty URL stores none.
-    explicit ClientHome(const std::string& serverUrl = std::string());
+    // An empty URL stores none. A HOME for a program of another uid must be reachable by every user.
+    explicit ClientHome(const std::string& serverUrl = std::string(),
+                        TemporaryDirectory::Reach reach = TemporaryDirectory::Reach::OWNER);
 
     std::string path() const { return m_home.path().string(); }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
@@ -22,7 +23,7 @@ public:
     std::string logText() const;
 
 private:
-    TemporaryDirectory m_home{"client-home"};
+    TemporaryDirectory m_home;
     std::filesystem::path m_dataDirectory = m_home.path() / ".Vantorel Vaduru";
 };
 

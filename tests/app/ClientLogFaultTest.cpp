@@ -28,7 +28,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using vantorel::testing::ClientHome;
 using vantorel::testing::ClientOnScreen;
+using vantorel::testing::ClientProgram;
 using vantorel::testing::HandOverRaw;
 using vantorel::testing::Lines;
 using vantorel::testing::PrepareDataDirectory;
@@ -38,14 +40,11 @@ using vantorel::testing::TodaysLogName;
 using vantorel::testing::XvfbServer;
 
 // The answer of the client on the socket once it listens there, which it starts to do only after
-// its window has shown.
-std::string HandOverOnceListening(const std::string& socketPath, const std::string& link)
+// its window has shown; empty once it has ended.
+std::string HandOverOnceListening(ClientProgram& client, const std::string& socketPath, const std::string& link)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
     std::string answer;
-    while ((answer = HandOverRaw(socketPath, link)).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
+    client.waitUntil([&] { return !(answer = HandOverRaw(socketPath, link)).empty(); }, 60s);
     return answer;
 }
 
@@ -73,9 +72,9 @@ TEST(ClientLogFault, FullDiskLeavesTheClientRunningWithItsRecordsOnTheErrorOutpu
     ASSERT_TRUE(window) << "the client's window did not show: " << client.report();
     // The record of where it listens may not have been written: its socket is where it would be.
     const std::string socketPath = RuntimeDirectory::SocketPath((dataDirectory / "run").string(), dataDirectory);
-    EXPECT_EQ(
-        LaunchMessage::REJECTED,
-        HandOverOnceListening(socketPath, "vantorel-signer://sign?token=abc&jwt=x&api=https%3A%2F%2Fevil.example"));
+    EXPECT_EQ(LaunchMessage::REJECTED,
+              HandOverOnceListening(client.program(), socketPath,
+                                    "vantorel-signer://sign?token=abc&jwt=x&api=https%3A%2F%2Fevil.example"));
     EXPECT_TRUE(client.waitForErrorOutput("Link refused: it names the server evil.example")) << client.report();
     EXPECT_EQ(std::optional<int>(0), client.close(*window)) << client.report();
 
@@ -91,6 +90,63 @@ TEST(ClientLogFault, FullDiskLeavesTheClientRunningWithItsRecordsOnTheErrorOutpu
                                                   "output from now on."))
         << errorOutput;
     EXPECT_NE(std::string::npos, errorOutput.find("Vantorel Vaduru V")) << errorOutput;
+    EXPECT_EQ(std::vector<std::string>{}, client.otherWindows());
+}
+
+// A file-size limit (ulimit -f, as some servers and sandboxes set) that the log file reaches: the
+// write past it raised SIGXFSZ, which ended the client before any record said why. The write now
+// fails as on a full disk: each refusal is in the log file or, once that is full, on the error
+// output. The limit holds the error output too: it takes only the few records after the file's.
+TEST(ClientLogFault, FileSizeLimitLeavesTheClientRunningWithItsRecordsOnTheErrorOutput)
+{
+    constexpr rlim_t LIMIT = 8 * 1024;
+    // Each refusal adds more than 64 bytes to the log file: fewer fill it.
+    constexpr size_t MOST_LINKS = LIMIT / 64;
+    constexpr size_t LINKS_ONCE_FULL = 3;
+    StandinOrchestrator service;
+    const ClientHome home(service.baseUrl());
+    const XvfbServer xserver;
+    ClientProgram::Options options;
+    options.fileSizeLimit = LIMIT;
+
+    ClientOnScreen client(home.path(), xserver, options);
+    const std::optional<unsigned long> window = client.waitForWindow();
+    ASSERT_TRUE(window) << "the client's window did not show: " << client.report();
+    const std::string socketPath =
+        RuntimeDirectory::SocketPath((home.dataDirectory() / "run").string(), home.dataDirectory());
+    const std::string notice = "Error: The log file could not be written (";
+    // A refusal at a time. The window logs one refused link per turn of its event loop: a link that
+    // comes as it turns goes unlogged (a flood must not keep it busy), and is handed over again.
+    std::vector<std::string> onceFull;
+    for (size_t link = 0; onceFull.size() < LINKS_ONCE_FULL && link < MOST_LINKS; ++link) {
+        const bool full = client.program().errorOutput().find(notice) != std::string::npos;
+        const std::string server = "evil" + std::to_string(link) + ".example";
+        const std::string refusal =
+            "Link refused: it names the server " + server + ", which is not the configured server.\n";
+        std::string answer;
+        ASSERT_TRUE(client.program().waitUntil(
+            [&] {
+                if (client.program().errorOutput().find(refusal) != std::string::npos ||
+                    (!full && home.logText().find(refusal) != std::string::npos)) {
+                    return true;
+                }
+                answer = HandOverRaw(socketPath, "vantorel-signer://sign?token=abc&jwt=x&api=https%3A%2F%2F" + server);
+                return false;
+            },
+            60s))
+            << "the refusal of " << server << " is in neither the log file nor the error output: " << client.report();
+        EXPECT_EQ(LaunchMessage::REJECTED, answer);
+        if (full) {
+            onceFull.push_back(server);
+        }
+    }
+    ASSERT_EQ(LINKS_ONCE_FULL, onceFull.size()) << "the log file did not fill: " << client.report();
+    EXPECT_EQ(std::optional<int>(0), client.close(*window)) << client.report();
+
+    const std::string errorOutput = client.program().errorOutput();
+    EXPECT_NE(std::string::npos, errorOutput.find("(error 27: File too large)): records go to the error output from "
+                                                  "now on."))
+        << errorOutput;
     EXPECT_EQ(std::vector<std::string>{}, client.otherWindows());
 }
 

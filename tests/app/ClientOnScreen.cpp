@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace vantorel::testing {
 
@@ -16,26 +17,27 @@ constexpr auto SHOWS_WITHIN = 60s;
 // rest is room for a loaded machine.
 constexpr auto ENDS_WITHIN = 15s;
 
+// The options with the client's HOME and the test's display, and without a runtime directory.
+ClientProgram::Options OnScreen(ClientProgram::Options options, const std::string& home, const XvfbServer& xserver)
+{
+    options.environment["HOME"] = home;
+    options.environment["DISPLAY"] = xserver.display();
+    options.environment["XDG_RUNTIME_DIR"] = std::nullopt;
+    return options;
+}
+
 }  // namespace
 
-ClientOnScreen::ClientOnScreen(const std::string& home, const XvfbServer& xserver)
-    : m_display(xserver.display()),
-      m_program(
-          ClientProgram::Options{{},
-                                 {{"HOME", home}, {"DISPLAY", xserver.display()}, {"XDG_RUNTIME_DIR", std::nullopt}},
-                                 {}})
+ClientOnScreen::ClientOnScreen(const std::string& home, const XvfbServer& xserver, ClientProgram::Options options)
+    : m_display(xserver.display()), m_program(OnScreen(std::move(options), home, xserver))
 {
 }
 
 std::optional<unsigned long> ClientOnScreen::waitForWindow()
 {
-    const auto deadline = std::chrono::steady_clock::now() + SHOWS_WITHIN;
-    while (!m_program.waitFor(20ms) && std::chrono::steady_clock::now() < deadline) {
-        if (const std::optional<unsigned long> window = look(0)) {
-            return window;
-        }
-    }
-    return std::nullopt;
+    std::optional<unsigned long> window;
+    m_program.waitUntil([this, &window] { return (window = look(0)).has_value(); }, SHOWS_WITHIN);
+    return window;
 }
 
 std::optional<int> ClientOnScreen::close(unsigned long window)
@@ -51,24 +53,17 @@ std::optional<int> ClientOnScreen::close(unsigned long window)
 
 bool ClientOnScreen::waitForErrorOutput(const std::string& text)
 {
-    const auto deadline = std::chrono::steady_clock::now() + SHOWS_WITHIN;
-    while (m_program.errorOutput().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= deadline || m_program.waitFor(20ms)) {
-            return false;
-        }
-    }
-    return true;
+    return m_program.waitUntil([this, &text] { return m_program.errorOutput().find(text) != std::string::npos; },
+                               SHOWS_WITHIN);
 }
 
 std::string ClientOnScreen::report()
 {
-    const std::optional<int> status = m_program.waitFor(0ms);
-    std::string text = status ? "it ended with status " + std::to_string(*status) : "it still runs";
-    text += "; other windows:";
+    std::string text = "other windows:";
     for (const std::string& name : m_otherWindows) {
         text += " \"" + name + "\"";
     }
-    return text + "; its error output:\n" + m_program.errorOutput();
+    return text + "; " + m_program.report();
 }
 
 std::optional<unsigned long> ClientOnScreen::look(unsigned long known)

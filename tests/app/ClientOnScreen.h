@@ -14,7 +14,9 @@ namespace vantorel::testing {
 // names of the windows other than its own that it shows are kept.
 class ClientOnScreen {
 public:
-    ClientOnScreen(const std::string& home, const XvfbServer& xserver);
+    // With the options of the test's own (a file-size limit), to which the HOME, the display and
+    // no runtime directory are added.
+    ClientOnScreen(const std::string& home, const XvfbServer& xserver, ClientProgram::Options options = {});
 
     ClientProgram& program() { return m_program; }
     const std::vector<std::string>& otherWindows() const { return m_otherWindows; }

@@ -1,7 +1,5 @@
 #include "ClientProgram.h"
 
-#include "TemporaryDirectory.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -19,12 +17,15 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
 namespace vantorel::testing {
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<std::string> Environment(const std::map<std::string, std::optional<std::string>>& changes)
 {
@@ -44,8 +45,8 @@ std::vector<std::string> Environment(const std::map<std::string, std::optional<s
 }
 
 // The program and what it reads at start (the token library, the sanitizers' suppression files),
-// copied where every user can reach them: the checkout may lie in a directory that only root can
-// enter (/root, a mktemp -d folder).
+// copied where every user can reach them: the checkout, and TMPDIR, may lie in a directory that
+// only root can enter (/root, a mktemp -d folder, libpam-tmpdir's /tmp/user/0).
 class ReachableCopy {
 public:
     ReachableCopy()
@@ -93,7 +94,7 @@ private:
         return options.substr(0, from) + copy(options.substr(from, to - from), name + ".supp") + options.substr(to);
     }
 
-    TemporaryDirectory m_directory{"client-program"};
+    TemporaryDirectory m_directory{"client-program", TemporaryDirectory::Reach::EVERY_USER};
     std::map<std::string, std::string> m_environment;
 };
 
@@ -109,6 +110,44 @@ private:
     ::_exit(127);
 }
 
+// What a forked child does before it becomes the program, all of it made before the fork.
+struct ChildSteps {
+    int errorOutput = -1;
+    std::optional<rlimit> fileSizeLimit;
+    std::optional<uid_t> user;
+    std::string userNumber;
+    std::string workingDirectory;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+};
+
+// Only async-signal-safe calls: other threads of the parent may have held locks when it forked.
+[[noreturn]] void BecomeTheProgram(const ChildSteps& steps)
+{
+    if (::dup2(steps.errorOutput, STDERR_FILENO) < 0) {
+        ChildFailed("dup2", "STDERR_FILENO");
+    }
+    if (steps.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &*steps.fileSizeLimit) != 0) {
+        ChildFailed("setrlimit", "RLIMIT_FSIZE");
+    }
+    if (steps.user) {
+        if (::setgroups(0, nullptr) != 0) {
+            ChildFailed("setgroups", "0, NULL");
+        }
+        if (::setgid(*steps.user) != 0) {
+            ChildFailed("setgid", steps.userNumber.c_str());
+        }
+        if (::setuid(*steps.user) != 0) {
+            ChildFailed("setuid", steps.userNumber.c_str());
+        }
+    }
+    if (!steps.workingDirectory.empty() && ::chdir(steps.workingDirectory.c_str()) != 0) {
+        ChildFailed("chdir", steps.workingDirectory.c_str());
+    }
+    ::execve(steps.argv[0], steps.argv, steps.envp);
+    ChildFailed("execve", steps.argv[0]);
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
@@ -121,16 +160,17 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 
 }  // namespace
 
+ClientProgram::Options::Options(std::vector<std::string> givenArguments,
+                                std::map<std::string, std::optional<std::string>> givenEnvironment,
+                                std::string givenWorkingDirectory)
+    : arguments(std::move(givenArguments)),
+      environment(std::move(givenEnvironment)),
+      workingDirectory(std::move(givenWorkingDirectory))
+{
+}
+
 ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
 {
-    char errorFile[] = "/tmp/client-program-stderr-XXXXXX";
-    const int fd = ::mkstemp(errorFile);
-    if (fd < 0) {
-        throw std::runtime_error("no file for the client's error output");
-    }
-    ::close(fd);
-    m_errorFile = errorFile;
-
     std::map<std::string, std::optional<std::string>> changes = options.environment;
     std::string program = VANTOREL_SIGNER_PATH;
     if (user) {
@@ -143,10 +183,10 @@ ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
 
+    // posix_spawn can neither change the user nor set a limit: a child of its own does.
     const int error =
-        user ? SpawnAs(*user, options.workingDirectory, argv, envp) : Spawn(options.workingDirectory, argv, envp);
+        user || options.fileSizeLimit ? Fork(options, user, argv, envp) : Spawn(options.workingDirectory, argv, envp);
     if (error != 0) {
-        ::unlink(m_errorFile.c_str());
         throw std::runtime_error(std::string("cannot start the client: ") + std::strerror(error));
     }
 }
@@ -155,7 +195,8 @@ int ClientProgram::Spawn(const std::string& workingDirectory, std::vector<char*>
 {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorFile.c_str(), O_WRONLY | O_TRUNC, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
     if (!workingDirectory.empty()) {
         ::posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     }
@@ -164,46 +205,54 @@ int ClientProgram::Spawn(const std::string& workingDirectory, std::vector<char*>
     return error;
 }
 
-// posix_spawn cannot change the user: a child of its own does, before it becomes the program.
-int ClientProgram::SpawnAs(uid_t user, const std::string& workingDirectory, std::vector<char*>& argv,
-                           std::vector<char*>& envp)
+int ClientProgram::Fork(const Options& options, std::optional<uid_t> user, std::vector<char*>& argv,
+                        std::vector<char*>& envp)
 {
-    // Opened here, as this process's user: the other user may not open the file.
-    const int errorOutput = ::open(m_errorFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (errorOutput < 0) {
+    ChildSteps steps;
+    // Opened here, as this process's user: another user may not open the file.
+    steps.errorOutput = ::open(m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (steps.errorOutput < 0) {
         return errno;
     }
-    const std::string number = std::to_string(user);
+    if (options.fileSizeLimit) {
+        steps.fileSizeLimit = rlimit{*options.fileSizeLimit, *options.fileSizeLimit};
+    }
+    steps.user = user;
+    steps.userNumber = user ? std::to_string(*user) : std::string();
+    steps.workingDirectory = options.workingDirectory;
+    steps.argv = argv.data();
+    steps.envp = envp.data();
     m_pid = ::fork();
     if (m_pid == 0) {
-        // Only async-signal-safe calls from here on: other threads of this process may hold locks.
-        if (::dup2(errorOutput, STDERR_FILENO) < 0) {
-            ChildFailed("dup2", "STDERR_FILENO");
-        }
-        if (::setgroups(0, nullptr) != 0) {
-            ChildFailed("setgroups", "0, NULL");
-        }
-        if (::setgid(user) != 0) {
-            ChildFailed("setgid", number.c_str());
-        }
-        if (::setuid(user) != 0) {
-            ChildFailed("setuid", number.c_str());
-        }
-        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
-            ChildFailed("chdir", workingDirectory.c_str());
-        }
-        ::execve(argv[0], argv.data(), envp.data());
-        ChildFailed("execve", argv[0]);
+        BecomeTheProgram(steps);
     }
     const int error = m_pid < 0 ? errno : 0;
-    ::close(errorOutput);
+    ::close(steps.errorOutput);
     return error;
 }
 
 ClientProgram::~ClientProgram()
 {
     kill();
-    ::unlink(m_errorFile.c_str());
+}
+
+bool WaitUntil(const std::function<bool()>& condition, const std::vector<ClientProgram*>& programs,
+               std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        const bool allEnded = std::all_of(programs.begin(), programs.end(),
+                                          [](ClientProgram* program) { return program->waitFor(0ms).has_value(); });
+        if (allEnded) {
+            // It may have come true as the last of them ended.
+            return condition();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 std::optional<int> ClientProgram::waitFor(std::chrono::milliseconds limit)
@@ -223,6 +272,11 @@ std::optional<int> ClientProgram::waitFor(std::chrono::milliseconds limit)
     return m_status;
 }
 
+bool ClientProgram::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    return WaitUntil(condition, {this}, limit);
+}
+
 void ClientProgram::kill()
 {
     if (!m_status && m_pid > 0) {
@@ -235,6 +289,13 @@ std::string ClientProgram::errorOutput() const
 {
     std::ifstream file(m_errorFile);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string ClientProgram::report()
+{
+    const std::optional<int> status = waitFor(0ms);
+    return (status ? "it ended with status " + std::to_string(*status) : std::string("it still runs")) +
+           "; its error output:\n" + errorOutput();
 }
 
 }  // namespace vantorel::testing

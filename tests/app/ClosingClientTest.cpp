@@ -65,22 +65,24 @@ public:
     ClientProgram& program() { return m_program; }
     std::string logText() const { return m_home.logText(); }
 
-    // Its socket, once it listens and its window is on screen.
-    std::optional<std::string> waitUntilListening(XDisplay& display, unsigned long& window) const
+    // Its socket, once it listens and its window is on screen; none once it has ended.
+    std::optional<std::string> waitUntilListening(XDisplay& display, unsigned long& window)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<InstanceLock::Holder> holder = ReadHolderRecord(m_home.dataDirectory());
-            for (const XDisplay::Window& shown : display.mappedWindows()) {
-                if (shown.name == WINDOW_TITLE && holder && holder->pid == m_program.pid() &&
-                    !holder->socketPath.empty()) {
-                    window = shown.id;
-                    return holder->socketPath;
+        std::optional<std::string> socketPath;
+        m_program.waitUntil(
+            [&] {
+                const std::optional<InstanceLock::Holder> holder = ReadHolderRecord(m_home.dataDirectory());
+                for (const XDisplay::Window& shown : display.mappedWindows()) {
+                    if (shown.name == WINDOW_TITLE && holder && holder->pid == m_program.pid() &&
+                        !holder->socketPath.empty()) {
+                        window = shown.id;
+                        socketPath = holder->socketPath;
+                    }
                 }
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
+                return socketPath.has_value();
+            },
+            60s);
+        return socketPath;
     }
 
 private:
@@ -154,7 +156,7 @@ TEST(ClosingClient, EndsWithoutADialogAndLogsEveryRefusedLink)
         ClientOfItsOwn client(service.baseUrl(), xserver.display());
         unsigned long window = 0;
         const std::optional<std::string> socketPath = client.waitUntilListening(display, window);
-        ASSERT_TRUE(socketPath) << "the client did not come up: " << client.program().errorOutput();
+        ASSERT_TRUE(socketPath) << "the client did not come up: " << client.program().report();
 
         Senders senders(*socketPath, link);
         senders.go();

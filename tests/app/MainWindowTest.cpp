@@ -2,6 +2,7 @@
 
 #include "ClientSettings.h"
 #include "ClientWindow.h"
+#include "ControlCharacters.h"
 #include "DialogResponder.h"
 #include "EventPump.h"
 #include "FaultInjectingFunctionList.h"
@@ -11,13 +12,12 @@
 #include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
 #include "TmpfsMount.h"
+#include "UniqueFd.h"
 #include "Utf8Text.h"
 #include "vantorelsignerapp.h"
 #include "workerthread.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include "api/ApiConfiguration.h"
 
@@ -29,12 +29,17 @@
 #include <wx/uri.h>
 #include <wx/weakref.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,6 +82,43 @@ ScriptedResponse JsonAnswer(const std::string& body)
 // "Reports" in Persian: a zero-width non-joiner keeps its last letter from joining the plural
 // ending, as the word is written.
 const char* const PERSIAN_REPORTS = "\xDA\xAF\xD8\xB2\xD8\xA7\xD8\xB1\xD8\xB4\xE2\x80\x8C\xD9\x87\xD8\xA7";
+
+// What this process writes to its error output (the test program's log target writes the window's
+// records there) while it lives, kept in a file; the error output comes back when it goes.
+class ErrorOutputCapture {
+public:
+    ErrorOutputCapture()
+    {
+        std::fflush(stderr);
+        const UniqueFd file(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!m_saved || !file || ::dup2(file.get(), STDERR_FILENO) < 0) {
+            throw std::runtime_error("cannot capture the error output in " + m_path);
+        }
+    }
+
+    ~ErrorOutputCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved.get(), STDERR_FILENO);
+    }
+
+    ErrorOutputCapture(const ErrorOutputCapture&) = delete;
+    ErrorOutputCapture& operator=(const ErrorOutputCapture&) = delete;
+
+    // Every record logged so far, those of other threads among them.
+    std::string text() const
+    {
+        wxLog::FlushActive();
+        std::fflush(stderr);
+        std::ifstream file(m_path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+private:
+    vantorel::testing::TemporaryDirectory m_directory{"error-output"};
+    std::string m_path = (m_directory.path() / "stderr").string();
+    UniqueFd m_saved{::dup(STDERR_FILENO)};
+};
 
 // The pane's line for a link that arrived during a run.
 const char* const NOT_STARTED = "A signing run is in progress: the new link was not started.";
@@ -253,8 +295,11 @@ TEST_F(MainWindowTest, LinkNamingAForeignServerIsRefused)
 
 // Texts from a link or a server once turned the pane's line and the error dialog around (a
 // right-to-left override before a host name, or in a reason phrase) or broke their lines.
+// The test program's own log target (the client's target for the error output) escapes them as
+// well: it once wrote them as they came.
 TEST_F(MainWindowTest, TextsFromLinksAndServersCannotTurnALineAround)
 {
+    const ErrorOutputCapture errorOutput;
     const wxString rightToLeft = wxString::FromUTF8("\xE2\x80\xAE");
     post(WORKER_URL_RECEIVED,
          "vantorel-signer://sign?token=abc&jwt=xyz&api=%E2%80%AEhttps%3A%2F%2FATTACKER.example%2F%2Coriginal.com");
@@ -265,6 +310,12 @@ TEST_F(MainWindowTest, TextsFromLinksAndServersCannotTurnALineAround)
                                             "deifirev tnemucod");
     EXPECT_TRUE(Contains(message, "\\u202edeifirev tnemucod")) << message;
     EXPECT_FALSE(Contains(message, rightToLeft)) << message;
+
+    const std::string logged = errorOutput.text();
+    // Shown escaped: a failure must not turn the test log's lines around either.
+    const std::string shown = ToUtf8(ControlCharacters::Escape(wxString::FromUTF8(logged)));
+    EXPECT_NE(std::string::npos, logged.find("\\u202ehttps://ATTACKER.example/,original.com")) << shown;
+    EXPECT_EQ(std::string::npos, logged.find("\xE2\x80\xAE")) << shown;
 }
 
 // Once a server is configured, a link may name that server only: the built-in servers are

@@ -14,6 +14,7 @@
 #include "UnixSocket.h"
 #include "Utf8Text.h"
 
+#include "ScopedEnvironment.h"
 #include "StandinOrchestrator.h"
 #include "TemporaryDirectory.h"
 #include "TmpfsMount.h"
@@ -205,9 +206,7 @@ TEST_F(SecondStart, RefusedLinkRunsOnceTheClosingClientHasEnded)
     listen(LaunchMessage::REFUSED);
     const std::unique_ptr<ClientProgram> program = spawn({LINK});
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (links().empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
+    ASSERT_TRUE(program->waitUntil([this] { return !links().empty(); }, 30s)) << program->report();
     ASSERT_FALSE(program->waitFor(300ms)) << "the start ended while the closing client still ran";
     EXPECT_FALSE(DataDirectoryLogMentions("this start waited for it to end"));
 
@@ -318,20 +317,23 @@ ClientProgram::Options OptionsFor(const std::string& home, const std::string& ru
     return {std::move(arguments), {{"HOME", home}, {"XDG_RUNTIME_DIR", runtime}}, workingDirectory};
 }
 
-// The record in the lock of a data directory once the given process holds it and listens.
+// The record in the lock of a data directory once one of the programs holds it and listens; none
+// once they have all ended without it (a start that could not become the program ends at once).
 std::optional<InstanceLock::Holder> WaitForHolder(const std::filesystem::path& dataDirectory,
-                                                  const std::vector<pid_t>& candidates)
+                                                  const std::vector<ClientProgram*>& candidates)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::optional<InstanceLock::Holder> holder = ReadHolderRecord(dataDirectory);
-        if (holder && !holder->socketPath.empty() &&
-            std::find(candidates.begin(), candidates.end(), holder->pid) != candidates.end()) {
-            return holder;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
+    std::optional<InstanceLock::Holder> found;
+    WaitUntil(
+        [&] {
+            const std::optional<InstanceLock::Holder> holder = ReadHolderRecord(dataDirectory);
+            const auto holds = [&holder](ClientProgram* candidate) { return candidate->pid() == holder->pid; };
+            if (holder && !holder->socketPath.empty() && std::any_of(candidates.begin(), candidates.end(), holds)) {
+                found = holder;
+            }
+            return found.has_value();
+        },
+        candidates, 60s);
+    return found;
 }
 
 // The process that answers on the socket.
@@ -353,18 +355,21 @@ bool ServiceSaw(const StandinOrchestrator& service, const std::string& token)
                        [&token](const auto& request) { return request.target.find(token) != std::string::npos; });
 }
 
-// Whether the service saw a request of the session within a minute (a run's first request comes
-// within seconds; this is a hang guard).
-bool ServiceSees(const StandinOrchestrator& service, const std::string& token)
+// Whether the service saw a request of the session that the client runs within a minute (a run's
+// first request comes within seconds; this is a hang guard); false once the client has ended.
+bool ServiceSees(const StandinOrchestrator& service, const std::string& token, ClientProgram& client)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!ServiceSaw(service, token)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
+    return client.waitUntil([&] { return ServiceSaw(service, token); }, 60s);
+}
+
+// How each program ended, or that it still runs, and its error output.
+std::string Reports(const std::vector<ClientProgram*>& programs)
+{
+    std::string text;
+    for (ClientProgram* program : programs) {
+        text += "\nstart " + std::to_string(program->pid()) + ": " + program->report();
     }
-    return true;
+    return text;
 }
 
 // Several starts wait for a closing client; once it has ended, the one that takes its place runs
@@ -389,24 +394,24 @@ TEST(StartsAfterAClosingClient, TheStartThatTakesItsPlaceRunsItsOwnLink)
     constexpr int STARTS = 4;
     std::vector<std::string> tokens;
     std::vector<std::unique_ptr<ClientProgram>> starts;
-    std::vector<pid_t> pids;
+    std::vector<ClientProgram*> programs;
     for (int start = 0; start < STARTS; ++start) {
         const auto session = service.createSession(std::string(), 1000000);
         tokens.push_back(session.token);
         starts.push_back(
             std::make_unique<ClientProgram>(OptionsFor(home.path(), runtime.path().string(), {session.launchUrl})));
-        pids.push_back(starts.back()->pid());
+        programs.push_back(starts.back().get());
     }
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (refused < STARTS && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_EQ(STARTS, refused.load());
+    ASSERT_TRUE(WaitUntil([&refused] { return refused == STARTS; }, programs, 60s))
+        << refused.load() << " links refused" << Reports(programs);
     closing.reset();
 
-    const std::optional<InstanceLock::Holder> holder = WaitForHolder(home.dataDirectory(), pids);
-    ASSERT_TRUE(holder) << "no start took the closing client's place";
-    const size_t client = static_cast<size_t>(std::find(pids.begin(), pids.end(), holder->pid) - pids.begin());
+    const std::optional<InstanceLock::Holder> holder = WaitForHolder(home.dataDirectory(), programs);
+    ASSERT_TRUE(holder) << "no start took the closing client's place" << Reports(programs);
+    const size_t client =
+        static_cast<size_t>(std::find_if(starts.begin(), starts.end(),
+                                         [&holder](const auto& start) { return start->pid() == holder->pid; }) -
+                            starts.begin());
     for (size_t start = 0; start < starts.size(); ++start) {
         if (start != client) {
             EXPECT_EQ(std::optional<int>(EXIT_FAILURE), starts[start]->waitFor(START_ENDS_WITHIN));
@@ -414,7 +419,8 @@ TEST(StartsAfterAClosingClient, TheStartThatTakesItsPlaceRunsItsOwnLink)
                 << starts[start]->errorOutput();
         }
     }
-    EXPECT_TRUE(ServiceSees(service, tokens[client])) << "the link of the start that took over did not run";
+    EXPECT_TRUE(ServiceSees(service, tokens[client], *starts[client]))
+        << "the link of the start that took over did not run: " << starts[client]->report();
     for (size_t start = 0; start < tokens.size(); ++start) {
         if (start != client) {
             EXPECT_FALSE(ServiceSaw(service, tokens[start])) << "the link of start " << start << " ran";
@@ -447,9 +453,8 @@ TEST(StartsWithARelativeHome, EachWorkingDirectoryHasAClientOfItsOwn)
         PrepareDataDirectory(dataDirectory, std::string("http://") + start.configuredHost);
         clients.push_back(std::make_unique<ClientProgram>(
             OptionsFor("h", runtime.path().string(), {}, start.workingDirectory.path().string())));
-        const std::optional<InstanceLock::Holder> holder = WaitForHolder(dataDirectory, {clients.back()->pid()});
-        ASSERT_TRUE(holder) << "no client in " << start.workingDirectory.path() << ": "
-                            << clients.back()->errorOutput();
+        const std::optional<InstanceLock::Holder> holder = WaitForHolder(dataDirectory, {clients.back().get()});
+        ASSERT_TRUE(holder) << "no client in " << start.workingDirectory.path() << ": " << clients.back()->report();
         holders.push_back(*holder);
     }
     EXPECT_NE(holders[0].socketPath, holders[1].socketPath);
@@ -473,11 +478,12 @@ TEST(StartsWithALinkedDataDirectory, UseTheDirectoryTheUsersLinkLeadsTo)
     std::filesystem::create_directory_symlink(dataDirectory, home.path() / ".Vantorel Vaduru");
 
     ClientProgram client(OptionsFor(home.path().string(), runtime.path().string()));
-    ASSERT_TRUE(WaitForHolder(dataDirectory, {client.pid()})) << client.errorOutput();
+    ASSERT_TRUE(WaitForHolder(dataDirectory, {&client})) << client.report();
     const auto session = service.createSession(std::string(), 1000000);
     ClientProgram later(OptionsFor(home.path().string(), runtime.path().string(), {session.launchUrl}));
-    EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
-    EXPECT_TRUE(ServiceSees(service, session.token)) << "the running client did not run the link";
+    EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.report();
+    EXPECT_TRUE(ServiceSees(service, session.token, client))
+        << "the running client did not run the link: " << client.report();
     EXPECT_TRUE(std::filesystem::is_regular_file(dataDirectory / TodaysLogName()));
     EXPECT_TRUE(std::filesystem::is_symlink(home.path() / ".Vantorel Vaduru"));
 }
@@ -515,7 +521,7 @@ TEST(StartsWithABrokenLockFile, ReplaceItOrRunNoClient)
         c.make(entry);
         ClientProgram program(OptionsFor(home.path(), runtime.path().string()));
         if (c.runs) {
-            EXPECT_TRUE(WaitForHolder(home.dataDirectory(), {program.pid()})) << program.errorOutput();
+            EXPECT_TRUE(WaitForHolder(home.dataDirectory(), {&program})) << program.report();
         } else {
             EXPECT_EQ(std::optional<int>(EXIT_FAILURE), program.waitFor(START_ENDS_WITHIN));
             EXPECT_NE(std::string::npos, program.errorOutput().find("did not start: the lock file " + entry))
@@ -536,14 +542,15 @@ TEST(StartsWithASecondLinkToTheLockFile, HandTheirLinkToTheRunningClient)
     const TemporaryDirectory runtime("second-link-runtime");
     const TemporaryDirectory snapshot("second-link-snapshot");
     ClientProgram client(OptionsFor(home.path(), runtime.path().string()));
-    ASSERT_TRUE(WaitForHolder(home.dataDirectory(), {client.pid()})) << client.errorOutput();
+    ASSERT_TRUE(WaitForHolder(home.dataDirectory(), {&client})) << client.report();
     ASSERT_EQ(0, ::link((home.dataDirectory() / "vantorel-signer.lock").c_str(),
                         (snapshot.path() / "vantorel-signer.lock").c_str()));
 
     const auto session = service.createSession(std::string(), 1000000);
     ClientProgram later(OptionsFor(home.path(), runtime.path().string(), {session.launchUrl}));
     EXPECT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
-    EXPECT_TRUE(ServiceSees(service, session.token)) << "the running client did not run the link";
+    EXPECT_TRUE(ServiceSees(service, session.token, client))
+        << "the running client did not run the link: " << client.report();
 }
 
 // A disk that is full when the client starts: the record of where it listens could not be
@@ -575,8 +582,9 @@ TEST(StartsAfterTheDiskWasFull, HandTheirLinkToTheRunningClientOnceSpaceComesBac
     const TemporaryDirectory runtime("full-disk-runtime");
     const auto session = service.createSession(std::string(), 1000000);
     ClientProgram later(OptionsFor(disk.path().string(), runtime.path().string(), {session.launchUrl}));
-    ASSERT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.errorOutput();
-    EXPECT_TRUE(ServiceSees(service, session.token)) << "the running client did not run the link";
+    ASSERT_EQ(std::optional<int>(EXIT_SUCCESS), later.waitFor(START_ENDS_WITHIN)) << later.report();
+    EXPECT_TRUE(ServiceSees(service, session.token, client.program()))
+        << "the running client did not run the link: " << client.report();
     EXPECT_TRUE(client.waitForErrorOutput("Recorded where links reach this client")) << client.report();
     const std::string errorOutput = client.program().errorOutput();
     EXPECT_EQ(errorOutput.find(failure), errorOutput.rfind(failure)) << "logged more than once: " << errorOutput;
@@ -587,7 +595,8 @@ TEST(StartsAfterTheDiskWasFull, HandTheirLinkToTheRunningClientOnceSpaceComesBac
 // that HOME (every later start of the user failed to open it), or root's socket directory in the
 // user's data directory (the user's later clients could not listen), and left root's log files
 // and caches there; before that, it removed the lock file of the user's running client and ran a
-// client beside it. The checkout may lie where only root can enter: the user's starts run a copy.
+// client beside it. The checkout and TMPDIR may lie where only root can enter: the user's starts run
+// a copy, and its HOME and runtime directory lie, where every user can pass.
 class StartsOfAnotherUser : public ::testing::Test {
 protected:
     static constexpr uid_t USER = 65534;
@@ -665,8 +674,8 @@ protected:
     }
 
     StandinOrchestrator m_service;
-    ClientHome m_home{m_service.baseUrl()};
-    TemporaryDirectory m_userRuntime{"other-user-runtime"};
+    ClientHome m_home{m_service.baseUrl(), TemporaryDirectory::Reach::EVERY_USER};
+    TemporaryDirectory m_userRuntime{"other-user-runtime", TemporaryDirectory::Reach::EVERY_USER};
 };
 
 // Every entry under a directory, with its owner, in order.
@@ -689,7 +698,7 @@ std::vector<std::string> Listing(const std::filesystem::path& directory)
 // nothing there, and the user's next start is the client and takes links.
 TEST_F(StartsOfAnotherUser, RootsStartWithTheUsersHomeMakesNothingThere)
 {
-    const TemporaryDirectory bareHome("other-user-bare-home");
+    const TemporaryDirectory bareHome("other-user-bare-home", TemporaryDirectory::Reach::EVERY_USER);
     GiveToTheUser(bareHome.path());
     const struct {
         const char* name;
@@ -708,7 +717,7 @@ TEST_F(StartsOfAnotherUser, RootsStartWithTheUsersHomeMakesNothingThere)
 
         const std::unique_ptr<ClientProgram> client = userStartIn(c.home);
         const std::filesystem::path dataDirectory = std::filesystem::path(c.home) / ".Vantorel Vaduru";
-        ASSERT_TRUE(WaitForHolder(dataDirectory, {client->pid()})) << client->errorOutput();
+        ASSERT_TRUE(WaitForHolder(dataDirectory, {client.get()})) << client->report();
         expectLinkTaken(c.home);
         for (const std::string& entry : Listing(c.home)) {
             EXPECT_EQ(std::string::npos, entry.find("(uid 0)")) << entry;
@@ -722,8 +731,8 @@ TEST_F(StartsOfAnotherUser, RootsStartWithTheUsersHomeMakesNothingThere)
 TEST_F(StartsOfAnotherUser, RootsStartLeavesTheUsersRunningClientAlone)
 {
     const std::unique_ptr<ClientProgram> client = userStart();
-    const std::optional<InstanceLock::Holder> holder = WaitForHolder(m_home.dataDirectory(), {client->pid()});
-    ASSERT_TRUE(holder) << client->errorOutput();
+    const std::optional<InstanceLock::Holder> holder = WaitForHolder(m_home.dataDirectory(), {client.get()});
+    ASSERT_TRUE(holder) << client->report();
     const struct stat before = lockFile();
     EXPECT_EQ(USER, before.st_uid);
     EXPECT_EQ(0644u, before.st_mode & 07777);
@@ -747,7 +756,7 @@ TEST_F(StartsOfAnotherUser, UsersStartReplacesRootsLockFileOnceNobodyHoldsIt)
 {
     // The user's earlier client left its lock file; root's client replaced it.
     const std::unique_ptr<ClientProgram> earlier = userStart();
-    ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {earlier->pid()})) << earlier->errorOutput();
+    ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {earlier.get()})) << earlier->report();
     earlier->kill();
     // As an older version's client did: a lock file of root's in its place, held while it ran.
     ASSERT_EQ(0, ::unlink(lockPath().c_str()));
@@ -765,7 +774,7 @@ TEST_F(StartsOfAnotherUser, UsersStartReplacesRootsLockFileOnceNobodyHoldsIt)
 
     rootsClient.reset();
     const std::unique_ptr<ClientProgram> next = userStart();
-    EXPECT_TRUE(WaitForHolder(m_home.dataDirectory(), {next->pid()})) << next->errorOutput();
+    EXPECT_TRUE(WaitForHolder(m_home.dataDirectory(), {next.get()})) << next->report();
     EXPECT_EQ(USER, lockFile().st_uid);
 }
 
@@ -858,13 +867,39 @@ TEST_F(StartsOfAnotherUser, RootsStartUsesNothingThatAnotherUserPutInItsWay)
 }
 
 // A start that cannot become the user's program says which call failed and why: it once ended
-// silently, and tests that waited for its client failed a minute later with no reason.
+// silently, and tests that waited for its client failed a minute later with no reason. The wait
+// for its client ends once it has ended, where it took the whole minute, and tells how it ended.
 TEST_F(StartsOfAnotherUser, StartThatCannotBecomeTheProgramSaysWhy)
 {
     const std::string missing = m_home.path() + "/missing";
     ClientProgram start(OptionsFor(m_home.path(), m_userRuntime.path().string(), {}, missing), USER);
+    EXPECT_FALSE(WaitForHolder(m_home.dataDirectory(), {&start}));
+    EXPECT_EQ("it ended with status 127; its error output:\nchdir(" + missing + "): No such file or directory\n",
+              start.report());
     EXPECT_EQ(std::optional<int>(127), start.waitFor(START_ENDS_WITHIN));
     EXPECT_EQ("chdir(" + missing + "): No such file or directory\n", start.errorOutput());
+}
+
+// A TMPDIR of root's that no other user can enter (libpam-tmpdir gives each user one, /tmp/user/0),
+// set before anything of the test is made.
+class RootOnlyTmpdir {
+protected:
+    RootOnlyTmpdir() { m_environment.set("TMPDIR", m_directory.path().string()); }
+
+private:
+    TemporaryDirectory m_directory{"root-only-tmpdir"};
+    ScopedEnvironment m_environment;
+};
+
+class StartsOfAnotherUserWithARootOnlyTmpdir : private RootOnlyTmpdir, public StartsOfAnotherUser {};
+
+// The user could not run the copy of the client that the test put under TMPDIR ("execve(...):
+// Permission denied"), nor enter a HOME there.
+TEST_F(StartsOfAnotherUserWithARootOnlyTmpdir, RunTheUsersClient)
+{
+    const std::unique_ptr<ClientProgram> client = userStart();
+    ASSERT_TRUE(WaitForHolder(m_home.dataDirectory(), {client.get()})) << client->report();
+    expectLinkTaken(m_home.path());
 }
 
 }  // namespace

@@ -207,7 +207,8 @@ protected:
     }
 
     TemporaryDirectory m_data{"single-instance"};
-    TemporaryDirectory m_sockets{"single-instance-sockets"};
+    // Another user connects in PeerOfAnotherUserIsDroppedUnread.
+    TemporaryDirectory m_sockets{"single-instance-sockets", TemporaryDirectory::Reach::EVERY_USER};
     std::string m_socketDirectory = m_sockets.path().string();
     std::mutex m_mutex;
     std::vector<std::string> m_links;

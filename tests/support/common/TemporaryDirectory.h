@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace vantorel::testing {
 
@@ -8,7 +9,12 @@ namespace vantorel::testing {
 // destruction.
 class TemporaryDirectory {
 public:
-    explicit TemporaryDirectory(const std::string& prefix);
+    // Who must be able to pass through the directories above it. TMPDIR may be a directory that
+    // only its owner can enter (libpam-tmpdir gives each user one): what a child of another uid
+    // must reach (its program, HOME or socket) then goes under the system's temporary directory.
+    enum class Reach { OWNER, EVERY_USER };
+
+    explicit TemporaryDirectory(const std::string& prefix, Reach reach = Reach::OWNER);
     ~TemporaryDirectory();
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
