@@ -5,9 +5,7 @@
 // the limit and the client was gone before any record said why.
 class FileSizeLimit {
 public:
-    // From now on such a write fails with EFBIG instead, and the log target gives up the file as on
-    // a full disk. The signal goes to a handler that does nothing rather than being ignored: an
-    // ignored signal stays ignored in the programs the client starts (the browser), a handled one
-    // gets its default back there. Call it first thing in main, before the toolkit starts.
+    // Ignores SIGXFSZ: from now on such a write fails with EFBIG instead, and the log target gives
+    // up the file as on a full disk. Call it first thing in main, before the toolkit starts.
     static void LetWritesFail();
 };

@@ -15,10 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -61,42 +58,6 @@ TEST(FileSizeLimit, WritePastTheLimitFailsAndTheProcessGoesOn)
     EXPECT_EQ(0, status) << "10: no file or no limit, 11: the write did not stop at the limit, 12: the write past "
                             "it did not fail with EFBIG, "
                          << 128 + SIGXFSZ << ": SIGXFSZ ended the process";
-}
-
-// The signal's disposition in /proc/<pid>/status form: a mask in hexadecimal of signal n at bit n - 1.
-bool HasSignal(const std::string& status, const std::string& field, int signal)
-{
-    std::istringstream lines(status);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return (std::stoull(line.substr(field.size() + 1), nullptr, 16) >> (signal - 1) & 1) != 0;
-        }
-    }
-    ADD_FAILURE() << "no " << field << " in " << status;
-    return false;
-}
-
-// A program the client starts (the browser) writes past a limit as any program does: an ignored
-// signal would stay ignored in it, a handled one gets its default back.
-TEST(FileSizeLimit, ProgramsItStartsGetTheSignalsDefaultBack)
-{
-    const TemporaryDirectory directory("file-size-limit");
-    const std::string path = (directory.path() / "status").string();
-    const int status = InChild([&path] {
-        FileSizeLimit::LetWritesFail();
-        const int output = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (output < 0 || ::dup2(output, STDOUT_FILENO) < 0) {
-            return 10;
-        }
-        char* const argv[] = {const_cast<char*>("cat"), const_cast<char*>("/proc/self/status"), nullptr};
-        ::execv("/bin/cat", argv);
-        return 11;
-    });
-    ASSERT_EQ(0, status) << "10: no file for its output, 11: /bin/cat did not start";
-    std::ifstream file(path);
-    const std::string started((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(HasSignal(started, "SigIgn", SIGXFSZ)) << started;
-    EXPECT_FALSE(HasSignal(started, "SigCgt", SIGXFSZ)) << started;
 }
 
 }  // namespace
