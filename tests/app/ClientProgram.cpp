@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +116,7 @@ private:
 struct ChildSteps {
     int errorOutput = -1;
     std::optional<rlimit> fileSizeLimit;
+    std::string userDatabase;
     std::optional<uid_t> user;
     std::string userNumber;
     std::string workingDirectory;
@@ -129,6 +132,18 @@ struct ChildSteps {
     }
     if (steps.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &*steps.fileSizeLimit) != 0) {
         ChildFailed("setrlimit", "RLIMIT_FSIZE");
+    }
+    if (!steps.userDatabase.empty()) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            ChildFailed("unshare", "CLONE_NEWNS");
+        }
+        // Its mounts stay its own.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            ChildFailed("mount", "/, MS_REC | MS_PRIVATE");
+        }
+        if (::mount(steps.userDatabase.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+            ChildFailed("mount", steps.userDatabase.c_str());
+        }
     }
     if (steps.user) {
         if (::setgroups(0, nullptr) != 0) {
@@ -183,9 +198,10 @@ ClientProgram::ClientProgram(const Options& options, std::optional<uid_t> user)
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
 
-    // posix_spawn can neither change the user nor set a limit: a child of its own does.
-    const int error =
-        user || options.fileSizeLimit ? Fork(options, user, argv, envp) : Spawn(options.workingDirectory, argv, envp);
+    // posix_spawn can neither change the user, nor set a limit, nor mount: a child of its own does.
+    const int error = user || options.fileSizeLimit || !options.userDatabase.empty()
+                          ? Fork(options, user, argv, envp)
+                          : Spawn(options.workingDirectory, argv, envp);
     if (error != 0) {
         throw std::runtime_error(std::string("cannot start the client: ") + std::strerror(error));
     }
@@ -217,6 +233,7 @@ int ClientProgram::Fork(const Options& options, std::optional<uid_t> user, std::
     if (options.fileSizeLimit) {
         steps.fileSizeLimit = rlimit{*options.fileSizeLimit, *options.fileSizeLimit};
     }
+    steps.userDatabase = options.userDatabase;
     steps.user = user;
     steps.userNumber = user ? std::to_string(*user) : std::string();
     steps.workingDirectory = options.workingDirectory;

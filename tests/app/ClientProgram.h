@@ -32,6 +32,9 @@ public:
         // The most bytes it may write into any file (RLIMIT_FSIZE, as ulimit -f sets it), its error
         // output among them; none: this process's limit.
         std::optional<rlim_t> fileSizeLimit;
+        // A file it reads in place of /etc/passwd, in a mount namespace of its own (only root may);
+        // empty: the system's.
+        std::string userDatabase;
     };
 
     // A user runs it as that user, with the group of the same number and no others (only root

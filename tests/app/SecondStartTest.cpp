@@ -866,6 +866,61 @@ TEST_F(StartsOfAnotherUser, RootsStartUsesNothingThatAnotherUserPutInItsWay)
     }
 }
 
+// The user database with the homes of root and of the user at the test's own directories.
+std::string UserDatabase(const std::filesystem::path& file, const std::string& rootsHome, const std::string& usersHome)
+{
+    std::ifstream system("/etc/passwd");
+    std::ofstream database(file);
+    for (std::string line; std::getline(system, line);) {
+        // name:password:uid:gid:gecos:home:shell
+        std::vector<std::string> fields;
+        for (size_t from = 0, to = 0; to != std::string::npos; from = to + 1) {
+            to = line.find(':', from);
+            fields.push_back(line.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        }
+        if (fields.size() == 7 && (fields[2] == "0" || fields[2] == "65534")) {
+            fields[5] = fields[2] == "0" ? rootsHome : usersHome;
+        }
+        for (size_t field = 0; field < fields.size(); ++field) {
+            database << (field == 0 ? "" : ":") << fields[field];
+        }
+        database << "\n";
+    }
+    return file.string();
+}
+
+// Root's start where HOME cannot be used: unset, or in bytes that the toolkit cannot convert
+// without a locale. The toolkit then took the home of the user that USER names, and root's client
+// ran in that user's data directory. Now it runs in root's own home, and nothing of root's comes to
+// the user's.
+TEST_F(StartsOfAnotherUser, RootsStartWithoutAUsableHomeUsesRootsOwn)
+{
+    namespace fs = std::filesystem;
+    const TemporaryDirectory rootsHome("roots-home");
+    const TemporaryDirectory databases("user-database");
+    const std::string database = UserDatabase(databases.path() / "passwd", rootsHome.path().string(), m_home.path());
+    const fs::path rootsData = rootsHome.path() / ".Vantorel Vaduru";
+    const fs::path notAscii = rootsHome.path() / "caf\xC3\xA9";
+    fs::create_directory(notAscii);
+    const struct {
+        const char* name;
+        std::optional<std::string> home;
+    } cases[] = {{"HOME unset", std::nullopt}, {"HOME not in ASCII", notAscii.string()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(rootsData);
+        const std::vector<std::string> before = Listing(m_home.path());
+        ClientProgram::Options options(
+            {}, {{"HOME", c.home}, {"USER", "nobody"}, {"LOGNAME", "nobody"}, {"XDG_RUNTIME_DIR", {}}});
+        options.userDatabase = database;
+        ClientProgram root(options);
+        EXPECT_TRUE(WaitForHolder(rootsData, {&root})) << root.report();
+        root.kill();
+        EXPECT_EQ(before, Listing(m_home.path()));
+        EXPECT_TRUE(fs::exists(rootsData / TodaysLogName())) << root.report();
+    }
+}
+
 // A start that cannot become the user's program says which call failed and why: it once ended
 // silently, and tests that waited for its client failed a minute later with no reason. The wait
 // for its client ends once it has ended, where it took the whole minute, and tells how it ended.
