@@ -53,14 +53,8 @@ std::string HandOverOnceListening(ClientProgram& client, const std::string& sock
 // complained again until the stack overflowed, before the window showed.
 TEST(ClientLogFault, FullDiskLeavesTheClientRunningWithItsRecordsOnTheErrorOutput)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting a full file system for HOME needs root";
-    }
     const TmpfsMount disk("512k");
-    if (disk.mountError() == EPERM) {
-        GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
-    }
-    ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
+    VANTOREL_SKIP_UNLESS_MOUNTED(disk);
     StandinOrchestrator service;
     const std::filesystem::path dataDirectory = disk.path() / ".Vantorel Vaduru";
     PrepareDataDirectory(dataDirectory, service.baseUrl());
@@ -155,15 +149,9 @@ TEST(ClientLogFault, FileSizeLimitLeavesTheClientRunningWithItsRecordsOnTheError
 // for a click, and after the click no record went anywhere.
 TEST(ClientLogFault, LogFileThatCannotBeOpenedShowsNoDialog)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting a file system for HOME needs root";
-    }
     // Its root, the data directory, the settings and the lock file of an earlier run: no more.
     const TmpfsMount disk("512k", 4);
-    if (disk.mountError() == EPERM) {
-        GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
-    }
-    ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
+    VANTOREL_SKIP_UNLESS_MOUNTED(disk);
     StandinOrchestrator service;
     const std::filesystem::path dataDirectory = disk.path() / ".Vantorel Vaduru";
     PrepareDataDirectory(dataDirectory, service.baseUrl());

@@ -38,9 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -661,62 +659,64 @@ TEST_F(MainWindowTest, PreferencesAcceptHttpsOrLoopbackHttpOnly)
 
 // A URL that cannot be saved says so, and why: the dialog once closed as if it were saved, and the
 // next start went back to the server saved before without a word. This window uses it all the same.
-TEST_F(MainWindowTest, PreferencesSayWhenTheUrlCannotBeSaved)
-{
-    namespace fs = std::filesystem;
-    const fs::path settings(
-        ToUtf8(wxFileConfig::GetLocalFileName(APP_NAME, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR)));
-    const fs::path dataDirectory = settings.parent_path();
-    const fs::path keptAside = dataDirectory.string() + ".kept";
-    const struct {
-        const char* name;
-        std::function<std::unique_ptr<TmpfsMount>()> make;
-        std::string reason;
-        bool needsRoot;
-    } cases[] = {
-        {"a directory in the file's place",
-         [&settings] {
-             fs::remove(settings);
-             fs::create_directories(settings / "content");
-             return nullptr;
-         },
-         settings.string() + " cannot be replaced by the settings file (Is a directory)", false},
-        {"a full disk",
-         [&dataDirectory, &keptAside] {
-             auto disk = std::make_unique<TmpfsMount>("64k");
-             EXPECT_EQ(0, disk->mountError()) << std::strerror(disk->mountError());
-             EXPECT_TRUE(disk->fill());
-             fs::rename(dataDirectory, keptAside);
-             fs::create_directory_symlink(disk->path(), dataDirectory);
-             return disk;
-         },
-         "(error 28: No space left on device)", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needsRoot && ::geteuid() != 0) {
-            continue;
-        }
+class MainWindowSettingsFault : public MainWindowTest {
+protected:
+    MainWindowSettingsFault()
+        : m_settings(ToUtf8(wxFileConfig::GetLocalFileName(APP_NAME, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR)))
+    {
+    }
+    ~MainWindowSettingsFault() override { std::filesystem::remove_all(m_settings); }
+
+    // Enters a URL in the Preferences; the message that follows says it was not saved, and why.
+    void expectNotSaved(const std::string& reason)
+    {
         const size_t before = m_dialogs.shown().size();
-        const std::unique_ptr<TmpfsMount> disk = c.make();
         m_dialogs.expect(DialogResponder::enterText("https://127.0.0.1:2"));
         m_dialogs.expect(DialogResponder::reply(wxID_OK));
         wxCommandEvent click(wxEVT_MENU, wxID_PREFERENCES);
         m_window->ProcessWindowEvent(click);
-        if (fs::is_symlink(dataDirectory)) {
-            fs::remove(dataDirectory);
-            fs::rename(keptAside, dataDirectory);
-        }
-        fs::remove_all(settings);
-
-        EXPECT_EQ(before + 2, m_dialogs.shown().size());
+        ASSERT_EQ(before + 2, m_dialogs.shown().size());
         EXPECT_EQ("Error", m_dialogs.shown().back().title);
         const wxString message = m_dialogs.shown().back().message;
         EXPECT_TRUE(message.StartsWith("The server URL could not be saved (")) << message;
-        EXPECT_TRUE(Contains(message, wxString::FromUTF8(c.reason))) << message;
+        EXPECT_TRUE(Contains(message, wxString::FromUTF8(reason))) << message;
         EXPECT_TRUE(message.EndsWith("): it holds for this run only.")) << message;
         EXPECT_EQ("https://127.0.0.1:2", m_window->m_api.configuration->getBaseUrl());
     }
+
+    const std::filesystem::path m_settings;
+};
+
+TEST_F(MainWindowSettingsFault, ADirectoryInTheFilesPlaceIsNamed)
+{
+    std::filesystem::remove(m_settings);
+    std::filesystem::create_directories(m_settings / "content");
+    expectNotSaved(m_settings.string() + " cannot be replaced by the settings file (Is a directory)");
+}
+
+TEST_F(MainWindowSettingsFault, AFullDiskIsNamed)
+{
+    namespace fs = std::filesystem;
+    const TmpfsMount disk("64k");
+    VANTOREL_SKIP_UNLESS_MOUNTED(disk);
+    ASSERT_TRUE(disk.fill()) << std::strerror(errno);
+    // The user's own link to a directory of the user's is followed: the data directory on the disk.
+    const fs::path dataDirectory = m_settings.parent_path();
+    const fs::path keptAside = dataDirectory.string() + ".kept";
+    fs::rename(dataDirectory, keptAside);
+    // Back in its place, whatever the test finds, for the tests after it.
+    const struct KeptAside {
+        fs::path link;
+        fs::path kept;
+        ~KeptAside()
+        {
+            std::error_code ignored;
+            fs::remove(link, ignored);
+            fs::rename(kept, link, ignored);
+        }
+    } back{dataDirectory, keptAside};
+    fs::create_directory_symlink(disk.path(), dataDirectory);
+    expectNotSaved("(error 28: No space left on device)");
 }
 
 // The stored server URL meets the rule of the Preferences, or no run starts: the bearer must not

@@ -559,14 +559,8 @@ TEST(StartsWithASecondLinkToTheLockFile, HandTheirLinkToTheRunningClient)
 // there.
 TEST(StartsAfterTheDiskWasFull, HandTheirLinkToTheRunningClientOnceSpaceComesBack)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting a full file system for HOME needs root";
-    }
     const TmpfsMount disk("512k");
-    if (disk.mountError() == EPERM) {
-        GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
-    }
-    ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
+    VANTOREL_SKIP_UNLESS_MOUNTED(disk);
     StandinOrchestrator service;
     const std::filesystem::path dataDirectory = disk.path() / ".Vantorel Vaduru";
     PrepareDataDirectory(dataDirectory, service.baseUrl());

@@ -876,9 +876,6 @@ class SingleInstanceOnAFullDisk : public vantorel::testing::LogFile {};
 // back, whichever record it is, and the failure is logged once.
 TEST_F(SingleInstanceOnAFullDisk, RecordIsWrittenOnceSpaceComesBack)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting a full file system for the data directory needs root";
-    }
     const struct {
         const char* name;
         bool listens;
@@ -891,10 +888,7 @@ TEST_F(SingleInstanceOnAFullDisk, RecordIsWrittenOnceSpaceComesBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TmpfsMount disk("64k");
-        if (disk.mountError() == EPERM) {
-            GTEST_SKIP() << "this machine refuses to mount a tmpfs: " << std::strerror(EPERM);
-        }
-        ASSERT_EQ(0, disk.mountError()) << std::strerror(disk.mountError());
+        VANTOREL_SKIP_UNLESS_MOUNTED(disk);
         const std::string data = disk.path().string();
         const TemporaryDirectory sockets("single-instance-sockets");
         ASSERT_TRUE(disk.fill()) << std::strerror(errno);

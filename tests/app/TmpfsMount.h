@@ -2,6 +2,10 @@
 
 #include "TemporaryDirectory.h"
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,3 +37,13 @@ private:
 };
 
 }  // namespace vantorel::testing
+
+// Skips the test, saying why, where this process may not mount the tmpfs (it is not root, or the
+// machine refuses), and fails it where the mount failed for another reason.
+#define VANTOREL_SKIP_UNLESS_MOUNTED(disk)                                                                             \
+    do {                                                                                                               \
+        if ((disk).mountError() == EPERM) {                                                                            \
+            GTEST_SKIP() << "mounting a tmpfs needs root, on a machine that lets it: " << std::strerror(EPERM);        \
+        }                                                                                                              \
+        ASSERT_EQ(0, (disk).mountError()) << std::strerror((disk).mountError());                                       \
+    } while (false)
