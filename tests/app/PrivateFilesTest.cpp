@@ -88,66 +88,85 @@ TEST_F(PrivateFilesTest, LogFileIsCreatedForTheUserAlone)
 // Whatever else has the name is neither opened, followed, emptied nor given a mode: a link that
 // leads nowhere once had the file created where it led, and a link to a device had the device
 // emptied and made the user's alone.
-TEST_F(PrivateFilesTest, OnlyARegularFileOfTheUsersIsOpenedOrTightened)
-{
-    const fs::path target = m_elsewhere.path() / "target";
-    const struct {
+class PrivateFilesInTheWay : public PrivateFilesTest {
+protected:
+    struct Entry {
         const char* name;
         std::function<void(const fs::path& at)> make;
         const char* reason;
-        bool needsRoot;
-    } cases[] = {
-        {"a link that leads nowhere", [&target](const fs::path& at) { fs::create_symlink(target, at); },
-         "it is a link, which is never followed", false},
+    };
+
+    fs::path target() const { return m_elsewhere.path() / "target"; }
+
+    void expectLeftAsItIs(const Entry& entry)
+    {
+        SCOPED_TRACE(entry.name);
+        fs::remove_all(dataDirectory());
+        fs::remove(target());
+        const DataDirectory data = DataDirectory::Open(dataDirectory().string());
+        const fs::path path = dataDirectory() / "run.log";
+        entry.make(path);
+        struct stat before {};
+        const bool leadsSomewhere = ::stat(path.c_str(), &before) == 0;
+
+        wxString reason;
+        EXPECT_FALSE(PrivateFiles::OpenForWriting(data, "run.log", reason));
+        EXPECT_EQ(entry.reason, reason);
+        PrivateFiles::Tighten(data, "run.log");
+        EXPECT_TRUE(fs::is_symlink(path) || fs::exists(path));
+        if (leadsSomewhere) {
+            struct stat after {};
+            ASSERT_EQ(0, ::stat(path.c_str(), &after));
+            EXPECT_EQ(before.st_mode, after.st_mode);
+            EXPECT_EQ(before.st_size, after.st_size);
+        } else {
+            EXPECT_FALSE(fs::exists(target()));
+        }
+    }
+};
+
+TEST_F(PrivateFilesInTheWay, LinksAndFifosAreLeftAsTheyAre)
+{
+    const Entry entries[] = {
+        {"a link that leads nowhere", [this](const fs::path& at) { fs::create_symlink(target(), at); },
+         "it is a link, which is never followed"},
         {"a link to a file",
-         [&target](const fs::path& at) {
-             std::ofstream(target) << "kept";
-             MakeShared(target, SHARED_FILE);
-             fs::create_symlink(target, at);
+         [this](const fs::path& at) {
+             std::ofstream(target()) << "kept";
+             MakeShared(target(), SHARED_FILE);
+             fs::create_symlink(target(), at);
          },
-         "it is a link, which is never followed", false},
+         "it is a link, which is never followed"},
         {"a FIFO", [](const fs::path& at) { ASSERT_EQ(0, ::mkfifo(at.c_str(), SHARED_FILE)); },
-         "it is no regular file of the user's own", false},
+         "it is no regular file of the user's own"},
+    };
+    for (const Entry& entry : entries) {
+        expectLeftAsItIs(entry);
+    }
+}
+
+TEST_F(PrivateFilesInTheWay, DevicesAndOtherUsersFilesAreLeftAsTheyAre)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a device or giving a file to another user needs root";
+    }
+    const Entry entries[] = {
         {"a link to a device",
-         [&target](const fs::path& at) {
-             ASSERT_EQ(0, ::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 3)));
-             fs::create_symlink(target, at);
+         [this](const fs::path& at) {
+             ASSERT_EQ(0, ::mknod(target().c_str(), S_IFCHR | 0666, ::makedev(1, 3)));
+             fs::create_symlink(target(), at);
          },
-         "it is a link, which is never followed", true},
+         "it is a link, which is never followed"},
         {"another user's file",
          [](const fs::path& at) {
              std::ofstream(at) << "kept";
              MakeShared(at, SHARED_FILE);
              ASSERT_EQ(0, ::chown(at.c_str(), OTHER_USER, OTHER_USER));
          },
-         "it is no regular file of the user's own", true},
+         "it is no regular file of the user's own"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needsRoot && ::geteuid() != 0) {
-            continue;
-        }
-        fs::remove_all(dataDirectory());
-        fs::remove(target);
-        const DataDirectory data = DataDirectory::Open(dataDirectory().string());
-        const fs::path entry = dataDirectory() / "run.log";
-        c.make(entry);
-        struct stat before {};
-        const bool leadsSomewhere = ::stat(entry.c_str(), &before) == 0;
-
-        wxString reason;
-        EXPECT_FALSE(PrivateFiles::OpenForWriting(data, "run.log", reason));
-        EXPECT_EQ(c.reason, reason);
-        PrivateFiles::Tighten(data, "run.log");
-        EXPECT_TRUE(fs::is_symlink(entry) || fs::exists(entry));
-        if (leadsSomewhere) {
-            struct stat after {};
-            ASSERT_EQ(0, ::stat(entry.c_str(), &after));
-            EXPECT_EQ(before.st_mode, after.st_mode);
-            EXPECT_EQ(before.st_size, after.st_size);
-        } else {
-            EXPECT_FALSE(fs::exists(target));
-        }
+    for (const Entry& entry : entries) {
+        expectLeftAsItIs(entry);
     }
 }
 
