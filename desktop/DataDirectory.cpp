@@ -1,5 +1,6 @@
 #include "DataDirectory.h"
 
+#include "FileIdentity.h"
 #include "UserName.h"
 
 #include <fcntl.h>
@@ -25,11 +26,6 @@ std::string KindOf(const struct stat& status)
         return "a file";
     }
     return "a special file";
-}
-
-bool IsSameEntry(const struct stat& one, const struct stat& other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace
@@ -90,8 +86,8 @@ void DataDirectory::OpenEntry(int parent, const std::string& name)
     }
     // A link cannot be changed, only replaced: the same link before and after is the one followed.
     struct stat after {};
-    if (::fstatat(parent, name.c_str(), &after, AT_SYMLINK_NOFOLLOW) != 0 || !IsSameEntry(entry, after) ||
-        (!link && !IsSameEntry(entry, opened))) {
+    if (::fstatat(parent, name.c_str(), &after, AT_SYMLINK_NOFOLLOW) != 0 || !IsSameFile(entry, after) ||
+        (!link && !IsSameFile(entry, opened))) {
         Refuse("an entry that changed while it was opened");
         return;
     }

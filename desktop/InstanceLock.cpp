@@ -1,6 +1,7 @@
 #include "InstanceLock.h"
 
 #include "DataDirectory.h"
+#include "FileIdentity.h"
 #include "LaunchMessage.h"
 
 #include <wx/log.h>
@@ -48,11 +49,6 @@ bool IsSocketPath(const std::string& path)
 bool IsLockFile(const struct stat& status)
 {
     return S_ISREG(status.st_mode) && status.st_uid == ::getuid() && status.st_nlink == 1;
-}
-
-bool IsSameFile(const struct stat& one, const struct stat& other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // A running client's lock file with a backup's link is opened to read its record only.

@@ -1,6 +1,7 @@
 #include "PrivateFiles.h"
 
 #include "DataDirectory.h"
+#include "FileIdentity.h"
 #include "UniqueFd.h"
 
 #include <fcntl.h>
@@ -39,7 +40,7 @@ UniqueFd OpenUsersOwnFile(int directory, const std::string& name, int flags, str
     }
     UniqueFd file(::openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
-    if (file && (::fstat(file.get(), &opened) != 0 || opened.st_dev != found.st_dev || opened.st_ino != found.st_ino)) {
+    if (file && (::fstat(file.get(), &opened) != 0 || !IsSameFile(opened, found))) {
         errno = EPERM;
         return UniqueFd();
     }
