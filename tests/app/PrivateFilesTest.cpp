@@ -192,6 +192,7 @@ TEST_F(PrivateFilesTest, ALinkInPlaceOfTheSettingsIsNeitherReadNorFollowed)
     const fs::path planted = m_elsewhere.path() / "planted.conf";
     std::ofstream(planted) << "[Connection]\nServerURL=https://planted.example\n";
     MakeShared(planted, SHARED_FILE);
+    fs::create_directories(file.parent_path());
     fs::remove(file);
     fs::create_symlink(planted, file);
 
@@ -212,7 +213,7 @@ TEST_F(PrivateFilesTest, ASettingThatCannotBeWrittenSaysWhy)
 {
     const fs::path file = SettingsFile();
     fs::remove(file);
-    fs::create_directory(file);
+    fs::create_directories(file);
     std::ofstream(file / "content") << "x";
     wxString reason;
     EXPECT_FALSE(ServerUrlSetting::Write("https://mine.example", reason));
