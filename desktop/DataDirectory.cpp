@@ -1,7 +1,7 @@
 #include "DataDirectory.h"
 
 #include "FileIdentity.h"
-#include "UserName.h"
+#include "UserDatabase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +69,8 @@ void DataDirectory::OpenEntry(int parent, const std::string& name)
         return;
     }
     if (entry.st_uid != user) {
-        Refuse(KindOf(entry) + " that belongs to " + UserName(entry.st_uid) + ", not to " + UserName(user));
+        Refuse(KindOf(entry) + " that belongs to " + UserDatabase::NameOf(entry.st_uid) + ", not to " +
+               UserDatabase::NameOf(user));
         return;
     }
     const bool link = S_ISLNK(entry.st_mode);
@@ -92,8 +93,8 @@ void DataDirectory::OpenEntry(int parent, const std::string& name)
         return;
     }
     if (!S_ISDIR(opened.st_mode) || opened.st_uid != user) {
-        Refuse("a link to " + KindOf(opened) + " that belongs to " + UserName(opened.st_uid) + ", not to " +
-               UserName(user));
+        Refuse("a link to " + KindOf(opened) + " that belongs to " + UserDatabase::NameOf(opened.st_uid) + ", not to " +
+               UserDatabase::NameOf(user));
         return;
     }
     // The log files may tell of the user's signing runs: the user's alone.

@@ -1,8 +1,7 @@
 #include "HomeDirectory.h"
 
-#include "UserName.h"
+#include "UserDatabase.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -48,16 +47,14 @@ bool HomeDirectory::FallBackToTheUsersOwn(std::string& error)
     if (home != nullptr && home[0] != '\0' && IsConvertible(home)) {
         return true;
     }
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-        error = "HOME is unset or cannot be used, and the user database names no home of " + UserName(::geteuid());
+    const std::optional<std::string> own = UserDatabase::HomeOf(::geteuid());
+    if (!own) {
+        error = "HOME is unset or cannot be used, and the user database names no home of " +
+                UserDatabase::NameOf(::geteuid());
         return false;
     }
-    if (::setenv("HOME", found->pw_dir, 1) != 0) {
-        error = std::string("HOME cannot be set to ") + found->pw_dir + " (" + std::strerror(errno) + ")";
+    if (::setenv("HOME", own->c_str(), 1) != 0) {
+        error = "HOME cannot be set to " + *own + " (" + std::strerror(errno) + ")";
         return false;
     }
     return true;
@@ -70,7 +67,7 @@ bool HomeDirectory::MayBeUsed(std::string& error)
     if (::geteuid() != 0 || home == nullptr || ::stat(home, &status) != 0 || status.st_uid == 0) {
         return true;
     }
-    const std::string owner = UserName(status.st_uid);
+    const std::string owner = UserDatabase::NameOf(status.st_uid);
     error = std::string("HOME (") + home + ") belongs to " + owner +
             ", and a start as root would leave files there that " + owner + " cannot change. Start it as " + owner +
             ", or as root with root's own HOME (sudo -H, sudo -i)";

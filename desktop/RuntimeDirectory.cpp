@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,11 +63,14 @@ UniqueFd OpenPrivateAt(int parent, const std::string& name, bool tighten)
         errno = EPERM;
         return UniqueFd();
     }
-    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && (!tighten || ::fchmod(handle.get(), S_IRWXU) != 0)) {
-        errno = tighten ? errno : EPERM;
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+        return handle;
+    }
+    if (!tighten) {
+        errno = EPERM;
         return UniqueFd();
     }
-    return handle;
+    return ::fchmod(handle.get(), S_IRWXU) == 0 ? std::move(handle) : UniqueFd();
 }
 
 bool MakePrivateAt(int parent, const std::string& name)

@@ -105,8 +105,8 @@ bool ServerUrlSetting::Write(const wxString& url, wxString& reason)
     const std::string name = ToUtf8(file.GetFullName());
     // Anything else in the file's place (a link, another user's file) is no setting of the user's:
     // it is neither read nor given the file's mode, but replaced.
-    if (PrivateFiles::IsTaken(directory, name) && !PrivateFiles::IsUsersOwnFile(directory, name) &&
-        ::unlinkat(directory.Descriptor(), name.c_str(), 0) != 0) {
+    if (!PrivateFiles::IsUsersOwnFile(directory, name) && ::unlinkat(directory.Descriptor(), name.c_str(), 0) != 0 &&
+        errno != ENOENT) {
         reason = wxString::Format("%s cannot be replaced by the settings file (%s)",
                                   wxString::FromUTF8(directory.PathOf(name)), std::strerror(errno));
         return false;
